@@ -1,0 +1,46 @@
+#include "core/FadingWin.h"
+
+#include "platform/kit/WindowMBS.h"
+
+namespace qb {
+
+FadingWin::FadingWin(std::string className, FadeValues values)
+    : Window(std::move(className)), fade_(values) {}
+
+void FadingWin::AddFadeTimers() {
+  FadeTimer = AddTimer("FadeTimer", 2, fade_.period);
+  FadeTimer->Action = [this](Timer& t) { FadeTimer_Action(t); };
+  FadeOutTimer = AddTimer("FadeOutTimer", 0, fade_.period);
+  FadeOutTimer->Action = [this](Timer& t) { FadeOutTimer_Action(t); };
+}
+
+void FadingWin::OpenFade() {
+  MakeTransparentMBS(*this);
+  ApplyLevel(fade_.openLevel);
+}
+
+void FadingWin::ApplyLevel(int level) { SetTransparencyMBS(*this, level); }
+
+void FadingWin::FadeTimer_Action(Timer& t) {
+  ApplyLevel(FadeCount);
+  FadeCount -= fade_.step;
+  if (FadeCount < fade_.inBound) {
+    t.SetMode(0);
+    FadeCount = fade_.inRest;
+    FadeInEnded();
+  }
+}
+
+void FadingWin::FadeOutTimer_Action(Timer& t) {
+  // A fade-out started while the fade-in still runs takes over: left running,
+  // the two would step the one level back and forth and never close.
+  if (FadeTimer && FadeTimer->Mode() != 0) FadeTimer->SetMode(0);
+  ApplyLevel(FadeCount);
+  FadeCount += fade_.step;
+  if (FadeCount > fade_.outLimit) {
+    t.SetMode(0);
+    FadeOutEnded();
+  }
+}
+
+}  // namespace qb

@@ -1,0 +1,55 @@
+#pragma once
+// The fade shared by every fading window: a fade-in timer that steps the
+// transparency level down to its resting value and a fade-out timer that steps
+// it up past its limit and closes the window. Each window gives its values.
+#include <cstdint>
+#include <string>
+
+#include "platform/framework/Window.h"
+
+namespace qb {
+
+struct FadeValues {
+  int period;       // ms, both timers
+  int openLevel;    // applied when the window opens
+  int step;         // per tick
+  int inBound;      // the fade-in ends when the level after its step is below this
+  int inRest;       // FadeCount left when the fade-in ends
+  int startCount;   // FadeCount set when the window opens
+  int outLimit;     // the fade-out ends when the level after its step is above this
+};
+
+class FadingWin : public Window {
+ public:
+  FadingWin(std::string className, FadeValues values);
+
+  int32_t FadeCount = 0;
+  Timer* FadeTimer = nullptr;
+  Timer* FadeOutTimer = nullptr;
+
+  void FadeTimer_Action(Timer& t);
+  void FadeOutTimer_Action(Timer& t);
+  const FadeValues& Fade() const { return fade_; }
+
+ protected:
+  // Places the two timers, in the order the window's design builds its controls.
+  void AddFadeTimers();
+  // MakeTransparentMBS and the open level; `FadeCount` is set by OpenFadeCount.
+  void OpenFade();
+  void OpenFadeCount() { FadeCount = fade_.startCount; }
+  // Applies a level to the window (the palette also to its strip).
+  virtual void ApplyLevel(int level);
+  virtual void FadeInEnded() {}
+  virtual void FadeOutEnded() { Close(); }
+
+ private:
+  FadeValues fade_;
+};
+
+// The values of the four fading windows.
+inline constexpr FadeValues kDonationFade{10, 300, 10, 50, 40, 200, 200};
+inline constexpr FadeValues kSplashFade{50, 300, 10, 0, 0, 200, 200};
+inline constexpr FadeValues kAboutFade{10, 50, 10, 50, 40, 200, 200};
+inline constexpr FadeValues kPrefFade{10, 300, 10, 0, 0, 200, 200};
+
+}  // namespace qb

@@ -1,0 +1,54 @@
+#include "core/StartWin.h"
+
+#include "core/GlobalModule.h"
+#include "core/MaskedImage.h"
+#include "core/Resources.h"
+#include "platform/framework/System.h"
+
+namespace qb {
+
+StartWin::StartWin() : FadingWin("StartWin", kSplashFade) {}
+
+void StartWin::Layout() {
+  SetDesignSize(128, 128);
+  MinWidth = 64;
+  MinHeight = 64;
+  MaxWidth = 32000;
+  MaxHeight = 32000;
+  Title = "Quillbar";
+  Frame = 7;
+  Placement = 2;
+  MacProcID = 1104;
+  Composite = HasBackColor = FullScreen = Resizeable = MaximizeButton = false;
+  BackColor = RGB(255, 255, 255);
+  DesignVisible = MenuBarVisible = CloseButton = LiveResize = MinimizeButton = true;
+}
+
+void StartWin::CreateControls() { AddFadeTimers(); }
+
+void StartWin::Event_Open() {
+  OpenFade();
+  MakeImageMethod();
+  OpenFadeCount();
+  // 50 pixels above the vertical centre of the main screen; Left stays as placed.
+  SetTop(static_cast<int32_t>((Screen(0).Height - Height()) / 2.0 - 50));
+}
+
+void StartWin::MakeImageMethod() {
+  Ref<Picture> colour = NewPicture(128, 128, 32);
+  Ref<Picture> mask = NewPicture(128, 128, 32);
+  colour->Graphics().DrawPicture(MainIcon(), 0, 0);
+  mask->Graphics().DrawPicture(MainIconMask(), 0, 0);
+  pic = JoinMaskedImage(colour, mask);
+  Refresh(true);
+}
+
+void StartWin::Event_Paint(Graphics& /*g*/) { PaintMaskedImage(*this, pic); }
+
+void StartWin::FadeInEnded() { FadeOutTimer->SetMode(2); }
+
+void StartWin::Event_Close() {
+  GlobalModule::FirstOpenValue = false;
+}
+
+}  // namespace qb

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what the build and every test need, and nothing when all of it is there.
+# Safe to run again and again: apt is only touched when a package is missing.
+set -euo pipefail
+
+# The one list of packages.
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build
+  qt6-base-dev libqt6dbus6
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libx11-dev libxres-dev libxtst-dev
+  # desktop tests and scripts/run.sh: a virtual display, a window manager,
+  # a compositor for translucency, a tray host, and tools to drive and see it
+  xvfb xauth xfonts-base openbox xcompmgr trayer
+  xdotool x11-apps x11-utils xclip imagemagick
+  dbus-x11 procps
+  # fonts: Latin, and Hangul for the donation window
+  fonts-dejavu-core fonts-nanum
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
+  [[ $status == installed ]] || missing+=("$pkg")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if ((EUID != 0)); then
+  if command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+  else
+    echo "deps.sh: missing packages (${missing[*]}) and not root; install them and try again" >&2
+    exit 1
+  fi
+fi
+
+echo "deps.sh: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
