@@ -81,7 +81,7 @@ TEST(Picture, NewPictureStartsWhiteAndDrawsBlack) {
   Ref<Picture> m = p->Mask(true);
   EXPECT_TRUE(p->HasMask());
   EXPECT_EQ(m->Width(), 6);
-  EXPECT_EQ(Raw(m, 5, 4), kBlack);  // a new mask shows everything
+  EXPECT_EQ(Raw(m, 5, 4), kWhite);  // a new mask hides everything until drawn
 }
 
 TEST(Picture, FillRectCoversExactlyItsPixels) {
@@ -148,7 +148,7 @@ struct MaskCase {
   int shownLow, shownHigh;  // how much red comes through, 0..255
 };
 const MaskCase kMaskCases[] = {
-    {"fresh mask", -1, 255, 255},
+    {"fresh mask", -1, 0, 0},
     {"black shows", 0, 255, 255},
     {"white hides", 255, 0, 0},
     {"grey 128 shows about half", 128, 120, 135},
@@ -255,8 +255,8 @@ TEST(Picture, ScaledDrawPictureFitsTheTargetRectangle) {
   icon->Graphics().ForeColor = RGB(255, 0, 0);
   icon->Graphics().FillRect(0, 0, 64, 64);
   Ref<Picture> mask = icon->Mask(true);
-  mask->Graphics().ForeColor = RGB(255, 255, 255);
-  mask->Graphics().FillRect(64, 0, 64, 128);
+  mask->Graphics().ForeColor = RGB(0, 0, 0);
+  mask->Graphics().FillRect(0, 0, 64, 128);
 
   Ref<Picture> dst = Filled(100, 100, RGB(0, 0, 255));
   dst->Graphics().DrawPicture(icon, 10, 20, 64, 64, 0, 0, 128, 128);

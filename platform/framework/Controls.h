@@ -109,6 +109,7 @@ class Canvas : public Control {
   using Control::Control;
   Ref<Picture> Backdrop;
   bool UseFocusRing = true, AcceptFocus = false, AcceptTabs = false, EraseBackground = true;
+  // Called with the window's Graphics after the backdrop: window coordinates.
   std::function<void(Graphics&)> Paint;
   bool TakesPress() const override;
   void Draw(Graphics& g) override;

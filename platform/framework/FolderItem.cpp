@@ -94,26 +94,30 @@ Ref<Picture> FolderItem::OpenAsPicture() const {
   if (!fs::is_regular_file(path_, ec)) return nullptr;
   QImage img(QString::fromStdString(path_.string()));
   if (img.isNull()) return nullptr;
-  auto data = std::make_shared<PictureData>();
-  data->image = img.convertToFormat(QImage::Format_ARGB32);
-  auto pic = New<Picture>(data);
+  // A picture's transparency lives in its mask (grey = 255 - alpha), its
+  // colour stays opaque: split them before the picture takes the pixels.
+  QImage colour = img.convertToFormat(QImage::Format_ARGB32);
+  QImage grey;
   if (img.hasAlphaChannel()) {
-    // A picture's transparency lives in its mask: grey = 255 - alpha.
-    QImage& colour = pic->Data().image;
-    Ref<Picture> mask = pic->Mask(true);
-    QImage& m = mask->Data().image;
+    grey = QImage(colour.size(), QImage::Format_ARGB32);
     for (int y = 0; y < colour.height(); ++y) {
       auto* src = reinterpret_cast<QRgb*>(colour.scanLine(y));
-      auto* dst = reinterpret_cast<QRgb*>(m.scanLine(y));
+      auto* dst = reinterpret_cast<QRgb*>(grey.scanLine(y));
       for (int x = 0; x < colour.width(); ++x) {
-        const int grey = 255 - qAlpha(src[x]);
-        dst[x] = qRgb(grey, grey, grey);
+        const int g = 255 - qAlpha(src[x]);
+        dst[x] = qRgb(g, g, g);
         src[x] = qRgb(qRed(src[x]), qGreen(src[x]), qBlue(src[x]));
       }
     }
+  }
+  auto data = std::make_shared<PictureData>();
+  data->image = colour.convertToFormat(kPictureFormat);
+  auto pic = New<Picture>(data);
+  if (!grey.isNull()) {
+    Ref<Picture> mask = pic->Mask(true);
+    mask->Data().image = grey.convertToFormat(kPictureFormat);
     mask->Touch();
   }
-  pic->Data().image = pic->Data().image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   pic->Touch();
   return pic;
 }

@@ -263,7 +263,7 @@ Graphics& Picture::Graphics() {
 Ref<Picture> Picture::Mask(bool create) {
   if (!mask_ && create) {
     auto m = std::make_shared<PictureData>();
-    m->image = BlankImage(Width(), Height(), 0xff000000u);
+    m->image = BlankImage(Width(), Height(), 0xffffffffu);
     mask_ = Ref<Picture>(std::make_shared<Picture>(std::move(m)));
   }
   return mask_;

@@ -65,7 +65,9 @@ class Picture : public std::enable_shared_from_this<Picture> {
   int Width() const;
   int Height() const;
   class Graphics& Graphics();
-  // The mask; with `create` a missing one is made (all black: all shown).
+  // The mask; with `create` a missing one is made all white, hiding the
+  // picture until something is drawn into it: a mask drawn from a masked
+  // picture then cuts this one to that picture's shape.
   Ref<Picture> Mask(bool create = true);
   bool HasMask() const { return static_cast<bool>(mask_); }
 

@@ -23,17 +23,7 @@ namespace {
 // The item's picture joined with its mask: white hides, black shows.
 QImage Compose(const Ref<NSImageMBS>& image) {
   if (!image || !image->Pic) return {};
-  QImage out = image->Pic->Data().image.convertToFormat(QImage::Format_ARGB32);
-  if (image->Mask) {
-    const QImage& m = image->Mask->Data().image;
-    for (int y = 0; y < out.height() && y < m.height(); ++y) {
-      auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
-      auto* mk = reinterpret_cast<const QRgb*>(m.constScanLine(y));
-      for (int x = 0; x < out.width() && x < m.width(); ++x)
-        px[x] = qRgba(qRed(px[x]), qGreen(px[x]), qBlue(px[x]), 255 - qGray(mk[x]));
-    }
-  }
-  return out;
+  return JoinedImage(*image->Pic, image->Mask.get());
 }
 
 }  // namespace
