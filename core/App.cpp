@@ -6,6 +6,7 @@
 #include "core/PrefClass.h"
 #include "core/Resources.h"
 #include "core/StartWin.h"
+#include "palette/ProcessWin.h"
 #include "windows/AboutWin.h"
 #include "windows/PrefWin.h"
 
@@ -40,10 +41,18 @@ void App::Event_EnableMenuItems() {
 
 void App::Event_Activate() {
   GlobalModule::ActivateValue = true;
+  if (!GlobalModule::FirstOpenValue) Instance<ProcessWin>().Show();
 }
 
 void App::Event_Deactivate() {
   GlobalModule::ActivateValue = false;
+  if (!GlobalModule::FirstOpenValue) {
+    // Through the implicit instance: with no palette open this builds one,
+    // whose fade-out then takes over from its fade-in.
+    Instance<ProcessWin>().FadeCount = 0;
+    Instance<ProcessWin>().FadeOutTimer->SetMode(2);
+    GlobalModule::HideMyProcessMethod();
+  }
 }
 
 bool App::_AboutMenu_Action() {

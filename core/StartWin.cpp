@@ -3,6 +3,7 @@
 #include "core/GlobalModule.h"
 #include "core/MaskedImage.h"
 #include "core/Resources.h"
+#include "palette/ProcessWin.h"
 #include "platform/framework/System.h"
 
 namespace qb {
@@ -49,6 +50,7 @@ void StartWin::FadeInEnded() { FadeOutTimer->SetMode(2); }
 
 void StartWin::Event_Close() {
   GlobalModule::FirstOpenValue = false;
+  if (GlobalModule::ActivateValue) Instance<ProcessWin>().Show();
 }
 
 }  // namespace qb

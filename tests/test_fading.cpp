@@ -110,8 +110,11 @@ TEST_F(FadingTest, DonationLinksAndDrag) {
   EXPECT_EQ(sim.Last("url").detail, std::string("mailto:") + Maker::kEmail);
   EXPECT_EQ(w.FadeOutTimer->Mode(), 0) << "the mail link leaves the window open";
 
-  // A press on the background drags the window with the pointer.
+  // A press on a label does not drag; one on the background drags the window with the pointer.
   sim.MoveToWindow("DonationwareInfoWin", 400, 30);
+  sim.Drag(sim.PointerX() + 30, sim.PointerY() - 10);
+  EXPECT_EQ(sw->left, left);
+  sim.MoveToWindow("DonationwareInfoWin", 10, 320);
   sim.Drag(sim.PointerX() + 30, sim.PointerY() - 10);
   EXPECT_EQ(sw->left, left + 30);
   EXPECT_EQ(sw->top, top - 10);

@@ -45,10 +45,6 @@ void StaticText::SetText(const std::string& t) {
   Changed();
 }
 
-// A label or canvas takes a press only when the window bound its press event.
-bool StaticText::TakesPress() const { return static_cast<bool>(MouseDown); }
-bool Canvas::TakesPress() const { return static_cast<bool>(MouseDown); }
-
 void ButtonBase::SetCaption(const std::string& c) { caption_ = c; Changed(); }
 
 bool ButtonBase::OnMouseDown(int x, int y) {

@@ -50,8 +50,6 @@ class Control {
 
   // Framework side.
   virtual void Draw(Graphics& g) = 0;
-  // Whether a press on the control belongs to it rather than to the window.
-  virtual bool TakesPress() const { return false; }
   virtual bool OnMouseDown(int x, int y);  // true: drag and release follow
   virtual void OnMouseDrag(int x, int y);
   virtual void OnMouseUp(int x, int y);
@@ -97,7 +95,6 @@ class StaticText : public TextControl {
   int TextAlign = 0;  // 0 left, 1 centred, 2 right
   bool Multiline = false;
   bool Transparent = true;
-  bool TakesPress() const override;
   void Draw(Graphics& g) override;
 
  private:
@@ -111,7 +108,6 @@ class Canvas : public Control {
   bool UseFocusRing = true, AcceptFocus = false, AcceptTabs = false, EraseBackground = true;
   // Called with the window's Graphics after the backdrop: window coordinates.
   std::function<void(Graphics&)> Paint;
-  bool TakesPress() const override;
   void Draw(Graphics& g) override;
 };
 
@@ -121,7 +117,6 @@ class ButtonBase : public TextControl {
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& c);
   std::function<void()> Action;
-  bool TakesPress() const override { return true; }
   bool OnMouseDown(int x, int y) override;
   void OnMouseDrag(int x, int y) override;
   void OnMouseUp(int x, int y) override;

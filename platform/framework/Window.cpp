@@ -266,10 +266,10 @@ void Window::MakeTranslucent() {
 // ---------------------------------------------------------------- input
 
 Control* Window::ControlAt(int x, int y) const {
-  // The last built is on top.
+  // The last built is on top; a group box is built before what it holds.
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     Control* c = it->get();
-    if (c->Visible() && c->Contains(x, y) && dynamic_cast<GroupBox*>(c) == nullptr) return c;
+    if (c->Visible() && c->Contains(x, y)) return c;
   }
   return nullptr;
 }
@@ -331,8 +331,10 @@ void Window::InputMouseDown(int x, int y, int button, int modifiers, bool contex
     if (l->MouseDown(static_cast<float>(x), static_cast<float>(y), modifiers, button, 0, 0)) return;
     if (closed_) return;
   }
-  if (Control* c = ControlAt(x, y); c && c->Enabled() && c->TakesPress()) {
-    if (c->OnMouseDown(x - c->Left(), y - c->Top())) pressControl_ = c;
+  // A press on a control is the control's, whether or not it does anything
+  // with it: the window never sees it (so a control never drags its window).
+  if (Control* c = ControlAt(x, y)) {
+    if (c->Enabled() && c->OnMouseDown(x - c->Left(), y - c->Top())) pressControl_ = c;
     return;
   }
   if (Event_MouseDown(x, y)) {

@@ -1,0 +1,273 @@
+// The desktop host: the loop, time, signals, the program's activation and
+// its own windows.
+#include "platform/host/desktop/DesktopHost.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QSocketNotifier>
+#include <QWindow>
+#include <algorithm>
+#include <csignal>
+#include <limits>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include "platform/framework/Application.h"
+#include "platform/host/desktop/DesktopHostImpl.h"
+#include "platform/host/desktop/DesktopWindow.h"
+
+namespace qb {
+
+namespace {
+
+// SIGTERM and SIGINT end the loop through this pair, so finalization runs.
+int gSignalFds[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = write(gSignalFds[0], &byte, 1);
+}
+
+// Qt sends its requests to the X server when its own events wake it; what a
+// timer tick changed (an opacity step, a move) would wait for the next input.
+void FlushQtRequests() {
+  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    if (xcb_connection_t* c = x11->connection()) xcb_flush(c);
+  }
+}
+
+void InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  // A second signal while the first is being handled takes the default road.
+  sa.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace
+
+void DesktopHostDeleter::operator()(Host* host) const { delete host; }
+
+DesktopHostPtr MakeDesktopHost(int& argc, char** argv) {
+  return DesktopHostPtr(new DesktopHost(argc, argv));
+}
+
+DesktopHost::DesktopHost(int& argc, char** argv)
+    : app_(std::make_unique<QApplication>(argc, argv)) {
+  clock_.start();
+  QApplication::setApplicationName(QStringLiteral("Quillbar"));
+  // Windows come and go (the splash, the palette); the program ends by Quit.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // The bundle's own picture is the program's icon where one is shown.
+  const QString icon =
+      QFileInfo(QString::fromStdString(ExecutablePath())).absolutePath() +
+      QStringLiteral("/../Resources/MainIcon.png");
+  if (QFileInfo::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
+
+  wake_.setSingleShot(true);
+  wake_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&wake_, &QTimer::timeout, &anchor_, [this] { OnWake(); });
+
+  QObject::connect(app_.get(), &QGuiApplication::applicationStateChanged, &anchor_,
+                   [this](Qt::ApplicationState s) { OnApplicationState(s); });
+
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFds) == 0) {
+    signalNotifier_ = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read, &anchor_);
+    QObject::connect(signalNotifier_, &QSocketNotifier::activated, &anchor_,
+                     [this] { OnSignal(); });
+    InstallSignalHandlers();
+  }
+}
+
+DesktopHost::~DesktopHost() {
+  wake_.stop();
+  // Whatever the framework still holds must not outlive the application.
+  for (auto& o : owned_) delete o.data();
+  owned_.clear();
+  while (!windows_.empty()) delete windows_.back();  // unregisters itself
+  delete signalNotifier_;
+  signalNotifier_ = nullptr;
+  if (gSignalFds[0] >= 0) {
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    close(gSignalFds[0]);
+    close(gSignalFds[1]);
+    gSignalFds[0] = gSignalFds[1] = -1;
+  }
+  for (auto& [hash, file] : soundFiles_) QFile::remove(file);
+}
+
+// Time and the loop ---------------------------------------------------------
+
+int64_t DesktopHost::NowMs() { return clock_.elapsed(); }
+
+void DesktopHost::WakeAt(int64_t dueMs) {
+  if (dueMs < 0) {
+    wake_.stop();
+    return;
+  }
+  const int64_t wait = std::clamp<int64_t>(dueMs - NowMs(), 0, std::numeric_limits<int>::max());
+  wake_.start(static_cast<int>(wait));
+}
+
+void DesktopHost::OnWake() {
+  if (tickPosted_) return;
+  tickPosted_ = true;
+  Post([this] {
+    tickPosted_ = false;
+    // The framework makes each tick a dispatch of its own.
+    Runtime::DeliverDueTimers(NowMs());
+    WakeAt(Runtime::NextDue());
+  });
+}
+
+void DesktopHost::RunLoop() {
+  looping_ = true;
+  if (!queue_.empty()) SchedulePump();
+  app_->exec();
+  looping_ = false;
+}
+
+void DesktopHost::QuitLoop() {
+  // exit(), not quit(): quit() would first ask every window to close.
+  QCoreApplication::exit(0);
+}
+
+// Nothing to do between passes: events are delivered one at a time, so a long
+// loop must not run others inside itself.
+void DesktopHost::BackgroundTask() {}
+
+void DesktopHost::OnSignal() {
+  char buf[16];
+  [[maybe_unused]] ssize_t n = read(gSignalFds[1], buf, sizeof buf);
+  Post([this] {
+    Runtime::Dispatch([] { Runtime::Quit(); });
+    QuitLoop();
+  });
+}
+
+// Deliveries ----------------------------------------------------------------
+
+void DesktopHost::Deliver(std::function<void()> event) {
+  Post([event = std::move(event)] { Runtime::Dispatch(event); });
+}
+
+void DesktopHost::Post(std::function<void()> work) {
+  queue_.push_back(std::move(work));
+  Pump();
+}
+
+void DesktopHost::Pump() {
+  // Before the loop runs, or while a delivery is under way (Qt sends some
+  // events synchronously, for example on hide), wait for the loop.
+  if (!looping_ || depth_ > 0) {
+    SchedulePump();
+    return;
+  }
+  while (!queue_.empty()) {
+    auto work = std::move(queue_.front());
+    queue_.pop_front();
+    ++depth_;
+    try {
+      work();
+    } catch (const std::exception& e) {
+      Runtime::ReportUnhandled(e);
+    }
+    --depth_;
+  }
+  FlushQtRequests();
+}
+
+void DesktopHost::SchedulePump() {
+  if (pumpScheduled_ || !looping_) return;  // RunLoop schedules what waits for it
+  pumpScheduled_ = true;
+  QMetaObject::invokeMethod(
+      &anchor_,
+      [this] {
+        pumpScheduled_ = false;
+        Pump();
+      },
+      Qt::QueuedConnection);
+}
+
+// Activation ----------------------------------------------------------------
+
+void DesktopHost::OnApplicationState(Qt::ApplicationState state) {
+  const bool active = state == Qt::ApplicationActive;
+  fprintf(stderr, "DBG state %d focus=%p\n", int(state), (void*)QGuiApplication::focusWindow());
+  // A popup menu over another program's window borrows the focus for a moment;
+  // that does not make the program active.
+  if (active && !activeReported_) {
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (focus && focus->type() == Qt::Popup) return;
+  }
+  ReportActive(active);
+}
+
+void DesktopHost::ReportActive(bool active) {
+  if (active == activeReported_) return;
+  activeReported_ = active;
+  Deliver([active] { active ? Runtime::HostActivate() : Runtime::HostDeactivate(); });
+}
+
+bool DesktopHost::TakeFocusRequest() {
+  const bool requested = focusRequested_;
+  focusRequested_ = false;
+  return requested;
+}
+
+void DesktopHost::ActivateOwnProgram() {
+  ShowOwnWindows();
+  DesktopWindowWidget* front = nullptr;
+  for (auto* w : windows_) {
+    if (w->isVisible()) front = w;
+  }
+  if (front) {
+    front->raise();
+    front->activateWindow();
+  } else {
+    focusRequested_ = true;  // the next window shown takes the focus
+  }
+  ReportActive(true);
+}
+
+// Own windows ---------------------------------------------------------------
+
+std::unique_ptr<HostWindow> DesktopHost::CreateWindow(Window& owner,
+                                                      const HostWindowSpec& spec) {
+  return std::make_unique<DesktopWindow>(*this, owner, spec);
+}
+
+void DesktopHost::Own(QObject* o) {
+  owned_.erase(std::remove_if(owned_.begin(), owned_.end(), [](const auto& p) { return !p; }),
+               owned_.end());
+  owned_.emplace_back(o);
+}
+
+void DesktopHost::Register(DesktopWindowWidget* w) { windows_.push_back(w); }
+
+void DesktopHost::Unregister(DesktopWindowWidget* w) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end());
+}
+
+void DesktopHost::ShowOwnWindows() {
+  appHidden_ = false;
+  for (auto* w : windows_) {
+    if (w->WantVisible() && !w->isVisible()) w->ShowOnScreen(false);
+  }
+}
+
+void DesktopHost::HideOwnWindows() {
+  appHidden_ = true;
+  for (auto* w : windows_) {
+    if (w->isVisible()) w->hide();
+  }
+}
+
+}  // namespace qb

@@ -1,0 +1,164 @@
+#pragma once
+// The desktop host's inside: Qt Widgets for windows, menus and the tray, and
+// its own X connection for what Qt does not reach (other programs' windows,
+// the modifier state, synthetic keys).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/Host.h"
+#include "platform/host/desktop/X11Session.h"
+
+class QKeyEvent;
+class QMenu;
+class QSocketNotifier;
+class QSystemTrayIcon;
+
+namespace qb {
+
+class DesktopWindowWidget;
+
+// Icon names from the desktop entries: by executable, by window class and by
+// entry name (the last two lower case); the user's entries win.
+struct DesktopEntryIndex {
+  std::map<QString, QString> byExec, byClass, byEntry;
+  void Load();
+  void Read(const QString& path);
+};
+
+class DesktopHost final : public Host {
+ public:
+  DesktopHost(int& argc, char** argv);
+  ~DesktopHost() override;
+
+  int64_t NowMs() override;
+  void WakeAt(int64_t dueMs) override;
+  void RunLoop() override;
+  void QuitLoop() override;
+  void BackgroundTask() override;
+
+  std::unique_ptr<HostWindow> CreateWindow(Window& owner, const HostWindowSpec& spec) override;
+  void PopupMenu(Window& owner, const MenuItem& base, int screenX, int screenY,
+                 std::function<void(int)> chosen) override;
+
+  HostModifiers HeldModifiers() override;
+  void SetCursor(bool finger) override;
+  std::string ClipboardText() override;
+  void SetClipboardText(const std::string& text) override;
+  void ScreenSize(int& width, int& height) override;
+  void PlaySound(const std::vector<uint8_t>& bytes) override;
+  std::string LocalAddress() override;
+  void MsgBox(const std::string& message) override;
+  void ShowURL(const std::string& url) override;
+  std::string ExecutablePath() override;
+
+  std::vector<HostProcess> Processes() override;
+  int CurrentProcessID() override;
+  void SetProcessVisible(int pid, bool visible) override;
+  void QuitProcess(int pid) override;
+  int KillProcess(int pid) override;
+  bool Launch(const std::string& path, bool activate) override;
+  bool FileIcon(const std::string& path, QImage& icon) override;
+
+  std::unique_ptr<HostStatusItem> CreateStatusItem(StatusItemHandlers handlers) override;
+
+  void RunScript(const std::string& source, const ScriptCommand& command) override;
+
+  // Inside the host ---------------------------------------------------------
+  // Runs `event` inside Runtime::Dispatch: at once when nothing is being
+  // delivered, otherwise after the current delivery, in arrival order.
+  void Deliver(std::function<void()> event);
+  // The same queue for work that makes its own dispatches (timer ticks).
+  void Post(std::function<void()> work);
+
+  void Register(DesktopWindowWidget* w);
+  void Unregister(DesktopWindowWidget* w);
+  // The program hidden as a whole: its windows are off screen but keep their
+  // shown state, and come back together.
+  bool AppHidden() const { return appHidden_; }
+  void ShowOwnWindows();
+  void HideOwnWindows();
+  // True once after the program was asked to come forward: the next window it
+  // shows takes the focus.
+  bool TakeFocusRequest();
+  // Control+key for the menu bar's Cmd+key items; true when it chose one.
+  bool HandleShortcut(QKeyEvent* e);
+  // The menu bar's menus as submenus of `menu`, enabled as the program says.
+  void FillMenuBarMenu(QMenu* menu);
+  x11::Session& X() { return x_; }
+  // Qt objects handed out (trays, menus, boxes) go before the application does.
+  void Own(QObject* o);
+  QObject* Anchor() { return &anchor_; }
+
+ private:
+  struct ProcessEntry {
+    int pid = 0;
+    std::string exe;
+    unsigned long long start = 0;
+    std::vector<x11::WindowId> windows;
+  };
+  struct CachedIcon {
+    bool ok = false;
+    QImage image;
+    int64_t at = 0;
+  };
+
+  void Pump();
+  void SchedulePump();
+  void OnWake();
+  void OnSignal();
+  void OnApplicationState(Qt::ApplicationState state);
+  void ReportActive(bool active);
+  void ActivateOwnProgram();
+
+  std::vector<ProcessEntry> TakeSnapshot();
+  std::vector<x11::WindowId> WindowsOf(int pid);
+  bool IsOwnBundleOrExecutable(const std::string& path);
+  bool LookupIcon(const std::string& path, QImage& icon);
+  bool WindowIconOf(const std::string& path, QImage& icon);
+  void RevealInFileManager(const std::string& path);
+  void ActivateNamedApp(const std::string& name);
+
+  std::unique_ptr<QApplication> app_;
+  QElapsedTimer clock_;
+  QObject anchor_;  // context of the host's own connections
+  QTimer wake_;
+  x11::Session x_;
+
+  std::deque<std::function<void()>> queue_;
+  int depth_ = 0;
+  bool looping_ = false;
+  bool pumpScheduled_ = false;
+  bool tickPosted_ = false;
+
+  bool activeReported_ = false;
+  bool focusRequested_ = false;
+  bool appHidden_ = false;
+  bool fingerCursor_ = false;
+  std::vector<DesktopWindowWidget*> windows_;  // oldest first
+  std::vector<QPointer<QObject>> owned_;       // trays, menus: gone before the app
+
+  QSocketNotifier* signalNotifier_ = nullptr;
+
+  std::map<x11::WindowId, int> pidOfWindow_;
+  std::vector<ProcessEntry> lastSnapshot_;
+  std::map<std::string, CachedIcon> iconCache_;
+  std::unique_ptr<DesktopEntryIndex> entries_;
+  std::map<size_t, QString> soundFiles_;
+};
+
+// 0xAARRGGBB rows into a 128-pixel square, aspect kept, centred.
+QImage FitIcon128(const QImage& source);
+
+}  // namespace qb

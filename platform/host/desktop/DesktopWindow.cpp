@@ -1,0 +1,260 @@
+#include "platform/host/desktop/DesktopWindow.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+#include "platform/framework/Window.h"
+#include "platform/host/desktop/DesktopHostImpl.h"
+
+namespace qb {
+
+namespace {
+
+// Frame 7: the palette's kind of window, floating over every application.
+constexpr int kFloatingFrame = 7;
+
+Qt::WindowFlags FlagsFor(const HostWindowSpec& spec) {
+  if (spec.frame == kFloatingFrame) {
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+  }
+  Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+  if (spec.closeButton) f |= Qt::WindowCloseButtonHint;
+  return f;
+}
+
+int CarbonFlags(Qt::KeyboardModifiers m) {
+  int flags = 0;
+  if (m & Qt::MetaModifier) flags |= cmdKey;  // Super
+  if (m & Qt::ShiftModifier) flags |= shiftKey;
+  if (m & Qt::AltModifier) flags |= optionKey;
+  if (m & Qt::ControlModifier) flags |= controlKey;
+  return flags;
+}
+
+int ButtonOf(Qt::MouseButton b) {
+  if (b == Qt::LeftButton) return kPrimaryButton;
+  if (b == Qt::RightButton) return kSecondaryButton;
+  return 0;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  free(reply);
+  return atom;
+}
+
+// A floating window has no taskbar or pager entry. The state is set on the
+// withdrawn window just before it maps: Qt adds its own states to it, and the
+// window manager drops it again on every unmap.
+void MarkOutOfTaskbar(QWidget* w) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  static const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+  static const xcb_atom_t skip[2] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                     Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+  if (state == XCB_ATOM_NONE || skip[0] == XCB_ATOM_NONE || skip[1] == XCB_ATOM_NONE) return;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()), state,
+                      XCB_ATOM_ATOM, 32, 2, skip);
+}
+
+}  // namespace
+
+DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window& owner,
+                                         const HostWindowSpec& spec)
+    : QWidget(nullptr, FlagsFor(spec)), host_(host), owner_(&owner) {
+  floating_ = spec.frame == kFloatingFrame;
+  setObjectName(QString::fromStdString(spec.className));
+  setWindowTitle(QString::fromStdString(spec.title));
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  if (floating_) {
+    // Decided before the native window exists: its visual must carry alpha.
+    MakeTranslucent();
+    // It comes up without taking the focus from the application in front.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+  } else {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  Place(spec.left, spec.top, spec.width, spec.height);
+  host_.Register(this);
+}
+
+DesktopWindowWidget::~DesktopWindowWidget() { host_.Unregister(this); }
+
+void DesktopWindowWidget::ShowOnScreen(bool takeFocus) {
+  if (width() <= 0 || height() <= 0) return;  // a window without content has nothing to map
+  if (floating_ && !isVisible()) MarkOutOfTaskbar(this);
+  show();
+  raise();
+  if (takeFocus) activateWindow();
+}
+
+void DesktopWindowWidget::Place(int left, int top, int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  requested_.push_back(QPoint(left, top));
+  if (requested_.size() > 32) requested_.pop_front();
+  // The user cannot resize: the program reports no resizes.
+  if (!floating_) setFixedSize(width, height);
+  setGeometry(left, top, width, height);
+}
+
+void DesktopWindowWidget::SetSurface(const QImage& surface) {
+  surface_ = surface;
+  update();
+}
+
+void DesktopWindowWidget::MakeTranslucent() {
+  if (translucent_) return;
+  // An existing native window keeps its visual; Open comes before the first
+  // show, so in practice the attribute is always in time.
+  if (testAttribute(Qt::WA_WState_Created)) return;
+  translucent_ = true;
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void DesktopWindowWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (translucent_) {
+    // The surface's alpha is the window's: replace, don't blend.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+  } else {
+    p.fillRect(rect(), Qt::white);
+  }
+  if (!surface_.isNull()) p.drawImage(0, 0, surface_);
+}
+
+template <class F>
+void DesktopWindowWidget::ToOwner(F input) {
+  QPointer<DesktopWindowWidget> self(this);
+  host_.Deliver([self, input] {
+    if (self && self->owner_) input(*self->owner_);
+  });
+}
+
+void DesktopWindowWidget::mousePressEvent(QMouseEvent* e) {
+  const int button = ButtonOf(e->button());
+  if (!button) return;
+  const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
+  const int mods = CarbonFlags(e->modifiers());
+  ToOwner([=](Window& w) { w.InputMouseDown(x, y, button, mods, button == kSecondaryButton); });
+}
+
+void DesktopWindowWidget::mouseReleaseEvent(QMouseEvent* e) {
+  const int button = ButtonOf(e->button());
+  if (!button) return;
+  const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
+  const int mods = CarbonFlags(e->modifiers());
+  ToOwner([=](Window& w) { w.InputMouseUp(x, y, button, mods); });
+}
+
+void DesktopWindowWidget::mouseMoveEvent(QMouseEvent* e) {
+  const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
+  ToOwner([=](Window& w) { w.InputMouseMove(x, y); });
+}
+
+void DesktopWindowWidget::leaveEvent(QEvent*) {
+  ToOwner([](Window& w) { w.InputMouseLeave(); });
+}
+
+void DesktopWindowWidget::closeEvent(QCloseEvent* e) {
+  if (!e->spontaneous()) {
+    e->accept();
+    return;
+  }
+  // The window manager's close: the framework decides and closes it itself.
+  e->ignore();
+  ToOwner([](Window& w) { w.InputCloseRequest(); });
+}
+
+void DesktopWindowWidget::moveEvent(QMoveEvent* e) {
+  // Only the window system's reports count; Qt's own echo of a move we made is
+  // not news.
+  if (!e->spontaneous() || !isVisible()) return;
+  const QPoint at = geometry().topLeft();
+  auto it = std::find(requested_.begin(), requested_.end(), at);
+  if (it != requested_.end()) {
+    requested_.erase(requested_.begin(), it + 1);
+    return;
+  }
+  requested_.clear();
+  ToOwner([at](Window& w) { w.InputMovedTo(at.x(), at.y()); });
+}
+
+void DesktopWindowWidget::keyPressEvent(QKeyEvent* e) {
+  if (host_.HandleShortcut(e)) {
+    e->accept();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+// -------------------------------------------------------------------------
+
+DesktopWindow::DesktopWindow(DesktopHost& host, Window& owner, const HostWindowSpec& spec)
+    : host_(host), widget_(new DesktopWindowWidget(host, owner, spec)) {}
+
+DesktopWindow::~DesktopWindow() {
+  if (!widget_) return;
+  // We may be inside one of the widget's own event handlers: let the event
+  // finish before the widget goes.
+  widget_->DetachOwner();
+  widget_->SetWantVisible(false);
+  widget_->hide();
+  widget_->deleteLater();
+}
+
+void DesktopWindow::SetGeometry(int left, int top, int width, int height) {
+  if (widget_) widget_->Place(left, top, width, height);
+}
+
+void DesktopWindow::SetVisible(bool visible) {
+  if (!widget_) return;
+  widget_->SetWantVisible(visible);
+  if (!visible) {
+    widget_->hide();
+    return;
+  }
+  // Showing any window brings a hidden program back.
+  if (host_.AppHidden()) host_.ShowOwnWindows();
+  const bool focus = host_.TakeFocusRequest();
+  widget_->ShowOnScreen(focus || !widget_->Floating());
+}
+
+void DesktopWindow::BringToFront() {
+  if (!widget_ || !widget_->isVisible()) return;
+  widget_->raise();
+  if (host_.TakeFocusRequest()) widget_->activateWindow();
+}
+
+void DesktopWindow::SetTransparencyLevel(int level) {
+  if (!widget_) return;
+  widget_->setWindowOpacity(std::clamp(1.0 - level / 200.0, 0.0, 1.0));
+}
+
+void DesktopWindow::SetTranslucent() {
+  if (widget_) widget_->MakeTranslucent();
+}
+
+void DesktopWindow::Present(const QImage& surface) {
+  if (widget_) widget_->SetSurface(surface);
+}
+
+void DesktopWindow::SetTitle(const std::string& title) {
+  if (widget_) widget_->setWindowTitle(QString::fromStdString(title));
+}
+
+}  // namespace qb

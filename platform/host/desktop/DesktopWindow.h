@@ -1,0 +1,79 @@
+#pragma once
+// One framework window on screen: a top-level QWidget that shows the surface
+// the framework presents and reports the pointer back to its owner.
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+#include <deque>
+
+#include "platform/host/Host.h"
+
+namespace qb {
+
+class DesktopHost;
+
+class DesktopWindowWidget : public QWidget {
+ public:
+  DesktopWindowWidget(DesktopHost& host, Window& owner, const HostWindowSpec& spec);
+  ~DesktopWindowWidget() override;
+
+  // The framework let go of the window: no more input goes to it.
+  void DetachOwner() { owner_ = nullptr; }
+  Window* Owner() const { return owner_; }
+
+  // What the framework asked for, apart from the program being hidden.
+  bool WantVisible() const { return wantVisible_; }
+  void SetWantVisible(bool v) { wantVisible_ = v; }
+  // Shows the window on screen when it has an area to show.
+  void ShowOnScreen(bool takeFocus);
+  void Place(int left, int top, int width, int height);
+  void SetSurface(const QImage& surface);
+  void MakeTranslucent();
+  bool Floating() const { return floating_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  // Runs `input` on the owner inside a dispatch, if the window still has one.
+  template <class F>
+  void ToOwner(F input);
+
+  DesktopHost& host_;
+  Window* owner_;
+  QImage surface_;
+  bool floating_ = false;
+  bool translucent_ = false;
+  bool wantVisible_ = false;
+  // Positions the program asked for that the window system has not reported
+  // back yet; a reported move to anything else is the user's.
+  std::deque<QPoint> requested_;
+};
+
+class DesktopWindow final : public HostWindow {
+ public:
+  DesktopWindow(DesktopHost& host, Window& owner, const HostWindowSpec& spec);
+  ~DesktopWindow() override;
+
+  void SetGeometry(int left, int top, int width, int height) override;
+  void SetVisible(bool visible) override;
+  void BringToFront() override;
+  void SetTransparencyLevel(int level) override;
+  void SetTranslucent() override;
+  void Present(const QImage& surface) override;
+  void SetTitle(const std::string& title) override;
+
+ private:
+  DesktopHost& host_;
+  QPointer<DesktopWindowWidget> widget_;
+};
+
+}  // namespace qb

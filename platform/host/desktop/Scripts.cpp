@@ -1,0 +1,136 @@
+// The scripts the program builds, done the X11 way: keystrokes through XTest,
+// "reveal" through the desktop's file manager, "activate" of a named program.
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <unistd.h>
+
+#include "platform/host/desktop/DesktopHostImpl.h"
+
+#ifdef QB_HAVE_QTDBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#endif
+
+namespace qb {
+
+namespace {
+
+// Mac virtual key codes the program sends, as X keysym names.
+const char* KeysymOfMacKeyCode(int code) {
+  switch (code) {
+    case 101: return "F9";
+    case 109: return "F10";
+    case 103: return "F11";
+    case 20: return "3";
+    case 21: return "4";
+    default: return nullptr;
+  }
+}
+
+void OpenContainingFolder(const QString& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+}  // namespace
+
+void DesktopHost::RunScript(const std::string& /*source*/, const ScriptCommand& command) {
+  switch (command.kind) {
+    case ScriptCommand::Kind::KeyCode: {
+      const char* keysym = KeysymOfMacKeyCode(command.keyCode);
+      if (!keysym) return;
+      x11::Modifiers mods;
+      mods.super = command.command;
+      mods.shift = command.shift;
+      mods.alt = command.option;
+      mods.control = command.control;
+      x_.SendKey(keysym, mods);
+      return;
+    }
+    case ScriptCommand::Kind::Reveal:
+      RevealInFileManager(command.path);
+      return;
+    case ScriptCommand::Kind::ActivateApp:
+      ActivateNamedApp(command.appName);
+      return;
+  }
+}
+
+// The file manager's "show items" request; without one, the folder that holds
+// the item opens.
+void DesktopHost::RevealInFileManager(const std::string& path) {
+  QString item = QString::fromStdString(path);
+  while (item.size() > 1 && item.endsWith(u'/')) item.chop(1);
+  if (item.isEmpty()) return;
+  const QString uri = QUrl::fromLocalFile(item).toString();
+  const QString service = QStringLiteral("org.freedesktop.FileManager1");
+  const QString object = QStringLiteral("/org/freedesktop/FileManager1");
+
+#ifdef QB_HAVE_QTDBUS
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (bus.isConnected()) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service, object, service,
+                                                       QStringLiteral("ShowItems"));
+    call << QStringList{uri} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), &anchor_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &anchor_,
+                     [watcher, item] {
+                       if (watcher->isError()) OpenContainingFolder(item);
+                       watcher->deleteLater();
+                     });
+    return;
+  }
+#endif
+  const QString gdbus = QStandardPaths::findExecutable(QStringLiteral("gdbus"));
+  if (gdbus.isEmpty() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    OpenContainingFolder(item);
+    return;
+  }
+  auto* proc = new QProcess(&anchor_);
+  QObject::connect(proc, &QProcess::finished, &anchor_,
+                   [proc, item](int code, QProcess::ExitStatus status) {
+                     if (status != QProcess::NormalExit || code != 0) OpenContainingFolder(item);
+                     proc->deleteLater();
+                   });
+  QObject::connect(proc, &QProcess::errorOccurred, &anchor_,
+                   [proc, item](QProcess::ProcessError e) {
+                     if (e != QProcess::FailedToStart) return;
+                     OpenContainingFolder(item);
+                     proc->deleteLater();
+                   });
+  QString quoted = uri;
+  quoted.replace(u'\'', QStringLiteral("\\'"));
+  proc->start(gdbus, {QStringLiteral("call"), QStringLiteral("--session"),
+                      QStringLiteral("--dest"), service, QStringLiteral("--object-path"), object,
+                      QStringLiteral("--method"), service + QStringLiteral(".ShowItems"),
+                      QStringLiteral("['") + quoted + QStringLiteral("']"), QStringLiteral("")});
+}
+
+// A running program of that name comes forward; else one found on PATH
+// starts; else nothing happens.
+void DesktopHost::ActivateNamedApp(const std::string& name) {
+  const QString wanted = QString::fromStdString(name).toLower();
+  if (wanted.isEmpty()) return;
+  for (const auto& e : TakeSnapshot()) {
+    if (e.pid == getpid()) continue;
+    bool match = QFileInfo(QString::fromStdString(e.exe)).fileName().toLower() == wanted;
+    for (x11::WindowId w : e.windows) {
+      match = match || QString::fromStdString(x_.WindowClass(w)).toLower() == wanted;
+    }
+    if (!match) continue;
+    for (x11::WindowId w : e.windows) x_.Activate(w);
+    return;
+  }
+  for (const QString& candidate : {QString::fromStdString(name), wanted}) {
+    const QString exe = QStandardPaths::findExecutable(candidate);
+    if (!exe.isEmpty()) {
+      QProcess::startDetached(exe, {});
+      return;
+    }
+  }
+}
+
+}  // namespace qb

@@ -1,0 +1,156 @@
+// System services: modifier state, cursor, clipboard, screen, sound, the
+// local address, message boxes, URLs.
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <fstream>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/host/desktop/DesktopHostImpl.h"
+
+namespace qb {
+
+namespace {
+
+// The interface the default route goes through, "" when there is none.
+std::string DefaultRouteInterface() {
+  std::ifstream route("/proc/net/route");
+  std::string line;
+  std::getline(route, line);  // the heading
+  while (std::getline(route, line)) {
+    std::istringstream fields(line);
+    std::string iface, destination, gateway, flags;
+    if (!(fields >> iface >> destination >> gateway >> flags)) continue;
+    const unsigned long f = std::strtoul(flags.c_str(), nullptr, 16);
+    if (destination == "00000000" && (f & 0x1 /* RTF_UP */)) return iface;
+  }
+  return {};
+}
+
+}  // namespace
+
+HostModifiers DesktopHost::HeldModifiers() {
+  const x11::Modifiers m = x_.HeldModifiers();
+  HostModifiers out;
+  out.command = m.super;
+  out.option = m.alt;
+  out.control = m.control;
+  out.shift = m.shift;
+  return out;
+}
+
+void DesktopHost::SetCursor(bool finger) {
+  if (finger == fingerCursor_) return;
+  fingerCursor_ = finger;
+  if (finger) {
+    QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
+  } else {
+    QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+std::string DesktopHost::ClipboardText() {
+  return QGuiApplication::clipboard()->text(QClipboard::Clipboard).toStdString();
+}
+
+void DesktopHost::SetClipboardText(const std::string& text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
+}
+
+void DesktopHost::ScreenSize(int& width, int& height) {
+  width = height = 0;
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    width = s->geometry().width();
+    height = s->geometry().height();
+  }
+}
+
+void DesktopHost::PlaySound(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return;
+  QString player = QStandardPaths::findExecutable(QStringLiteral("aplay"));
+  QStringList args{QStringLiteral("-q")};
+  if (player.isEmpty()) {
+    player = QStandardPaths::findExecutable(QStringLiteral("paplay"));
+    args.clear();
+  }
+  if (player.isEmpty()) return;  // no player: silence
+
+  // One file per distinct sound, kept while the program runs: the player
+  // reads it after we have moved on.
+  const QByteArray data(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<qsizetype>(bytes.size()));
+  const size_t hash = qHash(data);
+  auto it = soundFiles_.find(hash);
+  if (it == soundFiles_.end() || !QFileInfo::exists(it->second)) {
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("quillbar-%1-%2.wav").arg(getpid()).arg(soundFiles_.size()));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size()) {
+      return;
+    }
+    it = soundFiles_.insert_or_assign(hash, path).first;
+  }
+  QProcess::startDetached(player, args << it->second);
+}
+
+std::string DesktopHost::LocalAddress() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return "127.0.0.1";
+  const std::string routed = DefaultRouteInterface();
+  std::string first, onRoute;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+    if (!(a->ifa_flags & IFF_UP) || (a->ifa_flags & IFF_LOOPBACK)) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+    if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) continue;
+    if (first.empty()) first = text;
+    if (onRoute.empty() && routed == a->ifa_name) onRoute = text;
+  }
+  freeifaddrs(list);
+  if (!onRoute.empty()) return onRoute;
+  if (!first.empty()) return first;
+  return "127.0.0.1";
+}
+
+// Modal for the user (it blocks input to the program's other windows) but not
+// a nested event loop: the program's handler returns at once, and timers and
+// other events go on being delivered one at a time.
+void DesktopHost::MsgBox(const std::string& message) {
+  auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Quillbar"),
+                              QString::fromStdString(message), QMessageBox::Ok);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::ApplicationModal);
+  Own(box);
+  box->show();
+  box->raise();
+  box->activateWindow();
+}
+
+void DesktopHost::ShowURL(const std::string& url) {
+  const QUrl u(QString::fromStdString(url));
+  if (u.isValid()) QDesktopServices::openUrl(u);
+}
+
+std::string DesktopHost::ExecutablePath() {
+  const QString path = QCoreApplication::applicationFilePath();
+  const QString real = QFileInfo(path).canonicalFilePath();
+  return (real.isEmpty() ? path : real).toStdString();
+}
+
+}  // namespace qb

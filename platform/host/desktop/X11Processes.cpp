@@ -1,0 +1,184 @@
+// Processes as the program sees them: the user's programs that have a
+// top-level window on the display, and the program itself.
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/framework/Application.h"
+#include "platform/host/desktop/DesktopHostImpl.h"
+
+namespace qb {
+
+namespace {
+
+bool OwnedByUs(int pid) {
+  struct stat st {};
+  const std::string dir = "/proc/" + std::to_string(pid);
+  return stat(dir.c_str(), &st) == 0 && st.st_uid == getuid();
+}
+
+std::string ExecutableOf(int pid) {
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  char buf[4096];
+  const ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, static_cast<size_t>(n));
+  const std::string deleted = " (deleted)";  // replaced on disk while running
+  if (path.size() > deleted.size() && path.ends_with(deleted)) {
+    path.resize(path.size() - deleted.size());
+  }
+  return path;
+}
+
+// Field 22 of /proc/PID/stat, in clock ticks since boot; false when the
+// process is gone.
+bool StartTimeOf(int pid, unsigned long long& start) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(f, line)) return false;
+  const size_t close = line.rfind(')');  // the command name may hold spaces
+  if (close == std::string::npos) return false;
+  std::istringstream rest(line.substr(close + 1));
+  std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+  constexpr size_t kStartTime = 22 - 3;  // fields after the name start at 3
+  if (fields.size() <= kStartTime) return false;
+  start = std::strtoull(fields[kStartTime].c_str(), nullptr, 10);
+  return true;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A bundle folder holds its executable somewhere inside.
+bool IsBundleOf(const std::string& dir, const std::string& exe) {
+  return dir.size() > 4 && dir.ends_with(".app") && exe.starts_with(dir + "/");
+}
+
+}  // namespace
+
+std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
+  const int self = getpid();
+  std::map<x11::WindowId, int> pids;
+  std::map<int, std::vector<x11::WindowId>> byPid;
+  for (x11::WindowId w : x_.ClientWindows()) {
+    auto known = pidOfWindow_.find(w);
+    const int pid = known != pidOfWindow_.end() ? known->second : x_.WindowPid(w);
+    pids[w] = pid;
+    if (pid > 0) byPid[pid].push_back(w);
+  }
+  pidOfWindow_.swap(pids);
+  byPid[self];  // listed even while its windows are hidden
+
+  std::vector<ProcessEntry> out;
+  for (auto& [pid, windows] : byPid) {
+    if (pid != self && !OwnedByUs(pid)) continue;
+    ProcessEntry e;
+    e.pid = pid;
+    e.exe = pid == self ? ExecutablePath() : ExecutableOf(pid);
+    if (e.exe.empty() || !StartTimeOf(pid, e.start)) continue;  // ended meanwhile
+    e.windows = std::move(windows);
+    out.push_back(std::move(e));
+  }
+  std::sort(out.begin(), out.end(), [](const ProcessEntry& a, const ProcessEntry& b) {
+    return a.start != b.start ? a.start < b.start : a.pid < b.pid;
+  });
+  lastSnapshot_ = out;
+  return out;
+}
+
+std::vector<x11::WindowId> DesktopHost::WindowsOf(int pid) {
+  for (const auto& e : TakeSnapshot()) {
+    if (e.pid == pid) return e.windows;
+  }
+  return {};
+}
+
+std::vector<HostProcess> DesktopHost::Processes() {
+  std::vector<HostProcess> out;
+  for (const auto& e : TakeSnapshot()) out.push_back({e.pid, e.exe, BaseName(e.exe)});
+  return out;
+}
+
+int DesktopHost::CurrentProcessID() { return getpid(); }
+
+void DesktopHost::SetProcessVisible(int pid, bool visible) {
+  if (pid <= 0) return;
+  if (pid == getpid()) {
+    visible ? ShowOwnWindows() : HideOwnWindows();
+    return;
+  }
+  // Bottom of the stack first, so the windows keep their order.
+  for (x11::WindowId w : WindowsOf(pid)) visible ? x_.Activate(w) : x_.Iconify(w);
+}
+
+void DesktopHost::QuitProcess(int pid) {
+  if (pid <= 0) return;
+  if (pid == getpid()) {
+    Deliver([] { Runtime::Quit(); });
+    return;
+  }
+  bool asked = false;
+  for (x11::WindowId w : WindowsOf(pid)) {
+    if (x_.SupportsDelete(w)) {
+      x_.RequestClose(w);
+      asked = true;
+    }
+  }
+  if (!asked && OwnedByUs(pid)) ::kill(pid, SIGTERM);
+}
+
+int DesktopHost::KillProcess(int pid) {
+  if (pid <= 0) return EINVAL;  // 0 and -1 would reach whole groups
+  return ::kill(pid, SIGKILL) == 0 ? 0 : errno;
+}
+
+bool DesktopHost::IsOwnBundleOrExecutable(const std::string& path) {
+  const QFileInfo exe(QString::fromStdString(ExecutablePath()));
+  if (path == exe.canonicalFilePath().toStdString()) return true;
+  // Quillbar.app/Contents/MacOS/Quillbar
+  const QString bundle = QDir(exe.absolutePath() + QStringLiteral("/../..")).canonicalPath();
+  return path == bundle.toStdString();
+}
+
+bool DesktopHost::Launch(const std::string& path, bool activate) {
+  const QFileInfo file(QString::fromStdString(path));
+  if (path.empty() || !file.exists()) return false;
+  const std::string canonical = file.canonicalFilePath().toStdString();
+
+  if (IsOwnBundleOrExecutable(canonical)) {
+    activate ? ActivateOwnProgram() : ShowOwnWindows();
+    return true;
+  }
+
+  // Already running: bring it forward rather than start a second copy.
+  bool running = false;
+  for (const auto& e : TakeSnapshot()) {
+    if (e.pid == getpid()) continue;
+    if (e.exe != canonical && !(file.isDir() && IsBundleOf(canonical, e.exe))) continue;
+    running = true;
+    if (activate) {
+      for (x11::WindowId w : e.windows) x_.Activate(w);
+    }
+  }
+  if (running) return true;
+
+  if (file.isFile() && file.isExecutable()) {
+    return QProcess::startDetached(file.absoluteFilePath(), {}, QDir::homePath());
+  }
+  // A folder or a document: the desktop's handler for it.
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+}  // namespace qb

@@ -1,0 +1,298 @@
+#include "platform/host/desktop/X11Session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <set>
+
+namespace qb::x11 {
+
+namespace {
+
+// Windows vanish between a listing and a query; such errors are expected and
+// must not end the program (Xlib's default handler exits).
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// A format-32 property; Xlib hands those back as longs.
+std::vector<unsigned long> Property32(Display* d, ::Window w, Atom prop, Atom type,
+                                      bool* exists = nullptr, long maxItems = 1 << 20) {
+  std::vector<unsigned long> out;
+  Atom actualType = 0;
+  int actualFormat = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (exists) *exists = false;
+  if (XGetWindowProperty(d, w, prop, 0, maxItems, False, type, &actualType, &actualFormat,
+                         &count, &after, &data) != Success) {
+    return out;
+  }
+  if (actualType != 0 && exists) *exists = true;
+  if (data && actualFormat == 32) {
+    auto* longs = reinterpret_cast<unsigned long*>(data);
+    out.assign(longs, longs + count);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+}  // namespace
+
+struct Session::Impl {
+  Display* dpy = nullptr;
+  ::Window root = 0;
+  unsigned superMask = Mod4Mask, altMask = Mod1Mask;
+  bool xres = false;
+  Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmIcon = 0, activeWindow = 0,
+       wmProtocols = 0, wmDelete = 0, supportingWm = 0;
+  // Without a window manager iconifying means unmapping; these stay listed.
+  std::set<::Window> unmappedByUs;
+
+  bool HasWindowManager() {
+    bool exists = false;
+    auto v = Property32(dpy, root, supportingWm, XA_WINDOW, &exists, 1);
+    return exists && !v.empty() && v[0] != 0;
+  }
+
+  // Which ModN masks carry Super and Alt in this keymap.
+  void ReadModifierMap() {
+    XModifierKeymap* map = XGetModifierMapping(dpy);
+    if (!map) return;
+    const KeyCode superL = XKeysymToKeycode(dpy, XK_Super_L);
+    const KeyCode superR = XKeysymToKeycode(dpy, XK_Super_R);
+    const KeyCode altL = XKeysymToKeycode(dpy, XK_Alt_L);
+    const KeyCode altR = XKeysymToKeycode(dpy, XK_Alt_R);
+    unsigned foundSuper = 0, foundAlt = 0;
+    for (int mod = Mod1MapIndex; mod <= Mod5MapIndex; ++mod) {
+      for (int k = 0; k < map->max_keypermod; ++k) {
+        const KeyCode code = map->modifiermap[mod * map->max_keypermod + k];
+        if (code == 0) continue;
+        if (code == superL || code == superR) foundSuper |= 1u << mod;
+        if (code == altL || code == altR) foundAlt |= 1u << mod;
+      }
+    }
+    XFreeModifiermap(map);
+    if (foundSuper) superMask = foundSuper;
+    if (foundAlt) altMask = foundAlt;
+  }
+
+  void SendClientMessage(::Window w, Atom type, long l0, long l1, long l2, ::Window to,
+                     long mask) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = l0;
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    XSendEvent(dpy, to, False, mask, &e);
+  }
+};
+
+Session::Session() : d_(std::make_unique<Impl>()) {
+  d_->dpy = XOpenDisplay(nullptr);
+  if (!d_->dpy) return;
+  XSetErrorHandler(IgnoreErrors);
+  d_->root = DefaultRootWindow(d_->dpy);
+  auto atom = [&](const char* name) { return XInternAtom(d_->dpy, name, False); };
+  d_->clientList = atom("_NET_CLIENT_LIST");
+  d_->clientListStacking = atom("_NET_CLIENT_LIST_STACKING");
+  d_->wmPid = atom("_NET_WM_PID");
+  d_->wmIcon = atom("_NET_WM_ICON");
+  d_->activeWindow = atom("_NET_ACTIVE_WINDOW");
+  d_->wmProtocols = atom("WM_PROTOCOLS");
+  d_->wmDelete = atom("WM_DELETE_WINDOW");
+  d_->supportingWm = atom("_NET_SUPPORTING_WM_CHECK");
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (XResQueryExtension(d_->dpy, &event, &error) &&
+      XResQueryVersion(d_->dpy, &major, &minor)) {
+    d_->xres = major > 1 || (major == 1 && minor >= 2);  // client ids came in 1.2
+  }
+  d_->ReadModifierMap();
+}
+
+Session::~Session() {
+  if (d_->dpy) XCloseDisplay(d_->dpy);
+}
+
+bool Session::Ok() const { return d_->dpy != nullptr; }
+
+Modifiers Session::HeldModifiers() {
+  Modifiers m;
+  if (!d_->dpy) return m;
+  ::Window rootReturn = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(d_->dpy, d_->root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) {
+    return m;
+  }
+  m.super = (mask & d_->superMask) != 0;
+  m.alt = (mask & d_->altMask) != 0;
+  m.control = (mask & ControlMask) != 0;
+  m.shift = (mask & ShiftMask) != 0;
+  return m;
+}
+
+std::vector<WindowId> Session::ClientWindows() {
+  std::vector<WindowId> out;
+  if (!d_->dpy) return out;
+  bool exists = false;
+  auto list = Property32(d_->dpy, d_->root, d_->clientListStacking, XA_WINDOW, &exists);
+  if (!exists) list = Property32(d_->dpy, d_->root, d_->clientList, XA_WINDOW, &exists);
+  if (exists) {
+    out.assign(list.begin(), list.end());
+    return out;
+  }
+  // No window manager: the root's mapped children are the top-level windows.
+  ::Window rootReturn = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d_->dpy, d_->root, &rootReturn, &parent, &children, &count)) return out;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d_->dpy, children[i], &a)) continue;
+    if (a.override_redirect || a.c_class == InputOnly) continue;
+    if (a.map_state == IsViewable || d_->unmappedByUs.count(children[i])) {
+      out.push_back(children[i]);
+    }
+  }
+  if (children) XFree(children);
+  return out;
+}
+
+int Session::WindowPid(WindowId w) {
+  if (!d_->dpy) return 0;
+  if (d_->xres) {
+    XResClientIdSpec spec;
+    spec.client = w;
+    spec.mask = XRES_CLIENT_ID_PID_MASK;
+    long count = 0;
+    XResClientIdValue* values = nullptr;
+    int pid = 0;
+    if (XResQueryClientIds(d_->dpy, 1, &spec, &count, &values) == Success) {
+      for (long i = 0; i < count && pid <= 0; ++i) {
+        if (values[i].spec.mask & XRES_CLIENT_ID_PID_MASK) pid = XResGetClientPid(&values[i]);
+      }
+      XResClientIdsDestroy(count, values);
+    }
+    if (pid > 0) return pid;
+  }
+  auto v = Property32(d_->dpy, w, d_->wmPid, XA_CARDINAL, nullptr, 1);
+  return v.empty() ? 0 : static_cast<int>(v[0]);
+}
+
+bool Session::WindowIcon(WindowId w, Icon& icon) {
+  if (!d_->dpy) return false;
+  auto v = Property32(d_->dpy, w, d_->wmIcon, XA_CARDINAL);
+  size_t bestAt = 0, bestArea = 0;
+  int bestW = 0, bestH = 0;
+  for (size_t i = 0; i + 2 <= v.size();) {
+    const unsigned long iw = v[i], ih = v[i + 1];
+    if (iw == 0 || ih == 0 || iw > 4096 || ih > 4096) break;
+    const size_t area = iw * ih;
+    if (i + 2 + area > v.size()) break;
+    if (area > bestArea) {
+      bestArea = area;
+      bestAt = i + 2;
+      bestW = static_cast<int>(iw);
+      bestH = static_cast<int>(ih);
+    }
+    i += 2 + area;
+  }
+  if (bestArea == 0) return false;
+  icon.width = bestW;
+  icon.height = bestH;
+  icon.argb.resize(bestArea);
+  for (size_t k = 0; k < bestArea; ++k) icon.argb[k] = static_cast<uint32_t>(v[bestAt + k]);
+  return true;
+}
+
+std::string Session::WindowClass(WindowId w) {
+  if (!d_->dpy) return {};
+  XClassHint hint{};
+  std::string out;
+  if (XGetClassHint(d_->dpy, w, &hint)) {
+    if (hint.res_class) out = hint.res_class;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
+  return out;
+}
+
+void Session::Iconify(WindowId w) {
+  if (!d_->dpy) return;
+  if (d_->HasWindowManager()) {
+    XIconifyWindow(d_->dpy, w, DefaultScreen(d_->dpy));
+  } else {
+    XUnmapWindow(d_->dpy, w);
+    d_->unmappedByUs.insert(w);
+  }
+  XFlush(d_->dpy);
+}
+
+void Session::Activate(WindowId w) {
+  if (!d_->dpy) return;
+  if (d_->HasWindowManager()) {
+    // Source 2 (a pager): window managers honour it without focus-stealing checks.
+    d_->SendClientMessage(w, d_->activeWindow, 2, CurrentTime, 0, d_->root,
+                      SubstructureRedirectMask | SubstructureNotifyMask);
+  } else {
+    d_->unmappedByUs.erase(w);
+    XMapRaised(d_->dpy, w);
+    XSetInputFocus(d_->dpy, w, RevertToParent, CurrentTime);
+  }
+  XFlush(d_->dpy);
+}
+
+bool Session::SupportsDelete(WindowId w) {
+  if (!d_->dpy) return false;
+  Atom* protocols = nullptr;
+  int count = 0;
+  bool found = false;
+  if (XGetWMProtocols(d_->dpy, w, &protocols, &count)) {
+    for (int i = 0; i < count; ++i) found = found || protocols[i] == d_->wmDelete;
+    if (protocols) XFree(protocols);
+  }
+  return found;
+}
+
+void Session::RequestClose(WindowId w) {
+  if (!d_->dpy) return;
+  d_->SendClientMessage(w, d_->wmProtocols, static_cast<long>(d_->wmDelete), CurrentTime, 0, w,
+                    NoEventMask);
+  XFlush(d_->dpy);
+}
+
+bool Session::SendKey(const std::string& keysym, const Modifiers& mods) {
+  if (!d_->dpy) return false;
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(d_->dpy, &event, &error, &major, &minor)) return false;
+  const KeySym sym = XStringToKeysym(keysym.c_str());
+  if (sym == NoSymbol) return false;
+  const KeyCode key = XKeysymToKeycode(d_->dpy, sym);
+  if (key == 0) return false;
+  std::vector<KeyCode> held;
+  auto hold = [&](bool on, KeySym s) {
+    if (!on) return;
+    if (KeyCode c = XKeysymToKeycode(d_->dpy, s)) held.push_back(c);
+  };
+  hold(mods.super, XK_Super_L);
+  hold(mods.control, XK_Control_L);
+  hold(mods.alt, XK_Alt_L);
+  hold(mods.shift, XK_Shift_L);
+  for (KeyCode c : held) XTestFakeKeyEvent(d_->dpy, c, True, CurrentTime);
+  XTestFakeKeyEvent(d_->dpy, key, True, CurrentTime);
+  XTestFakeKeyEvent(d_->dpy, key, False, CurrentTime);
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    XTestFakeKeyEvent(d_->dpy, *it, False, CurrentTime);
+  }
+  XFlush(d_->dpy);
+  return true;
+}
+
+}  // namespace qb::x11

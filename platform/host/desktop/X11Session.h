@@ -1,0 +1,58 @@
+#pragma once
+// The desktop host's own connection to the X server. Its interface uses plain
+// types so that no Qt source has to include Xlib (whose macros clash with Qt).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qb::x11 {
+
+using WindowId = unsigned long;
+
+struct Modifiers {
+  bool super = false, alt = false, control = false, shift = false;
+};
+
+struct Icon {
+  int width = 0, height = 0;
+  std::vector<uint32_t> argb;  // row by row, 0xAARRGGBB
+};
+
+class Session {
+ public:
+  // Opens its own connection; Ok() is false when there is no display.
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool Ok() const;
+  // The modifier keys held now, whichever client has the keyboard.
+  Modifiers HeldModifiers();
+
+  // The top-level client windows, bottom of the stack first.
+  std::vector<WindowId> ClientWindows();
+  // The process that owns the window's connection; 0 when unknown.
+  int WindowPid(WindowId w);
+  // The largest icon the window offers (_NET_WM_ICON).
+  bool WindowIcon(WindowId w, Icon& icon);
+  // WM_CLASS's class part, "" when unset.
+  std::string WindowClass(WindowId w);
+
+  void Iconify(WindowId w);
+  // Restores, raises and focuses the window.
+  void Activate(WindowId w);
+  bool SupportsDelete(WindowId w);
+  void RequestClose(WindowId w);
+
+  // A key press and release (XTest) with the given modifiers held around it.
+  // `keysym` is an X keysym name ("F9", "3").
+  bool SendKey(const std::string& keysym, const Modifiers& mods);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace qb::x11

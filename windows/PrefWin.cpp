@@ -1,0 +1,157 @@
+#include "windows/PrefWin.h"
+
+#include "core/GlobalModule.h"
+#include "core/MenuBar1.h"
+#include "core/PrefClass.h"
+
+namespace qb {
+
+namespace {
+
+constexpr Color kBlack{0x00, 0x00, 0x00};
+constexpr const char* kGroup = "ActivateSettingGroupbox";
+
+template <class C>
+C* Styled(C* c, int left, int top, int width, int height, int tabIndex, double textSize) {
+  c->Place(left, top, width, height);
+  c->TabIndex = tabIndex;
+  c->TextFont = "Geneva";
+  c->TextSize = textSize;
+  return c;
+}
+
+// The record the window edits. It is absent only at the first start, before
+// the donation window has closed: build it as the palette does, from the file
+// when there is one and with the defaults otherwise.
+PrefClass& Pref() {
+  if (!GlobalModule::MyPref) {
+    GlobalModule::MyPref = New<PrefClass>();
+    GlobalModule::MyPref->ReadPrefMethod();
+  }
+  return *GlobalModule::MyPref;
+}
+
+}  // namespace
+
+PrefWin::PrefWin() : FadingWin("PrefWin", kPrefFade) {}
+
+void PrefWin::Layout() {
+  Placement = 2;
+  SetDesignSize(381, 214);
+  MinWidth = 64;
+  MinHeight = 64;
+  MaxWidth = 32000;
+  MaxHeight = 32000;
+  Frame = 7;
+  Composite = false;
+  HasBackColor = false;
+  BackColor = RGB(0xFF, 0xFF, 0xFF);
+  Title = "Preferences";
+  DesignVisible = true;
+  FullScreen = false;
+  MenuBarVisible = true;
+  CloseButton = true;
+  Resizeable = false;
+  LiveResize = true;
+  MaximizeButton = false;
+  MinimizeButton = true;
+  MacProcID = 1104;
+}
+
+void PrefWin::CreateControls() { _CreateControls0(); }
+
+void PrefWin::_CreateControls0() {
+  ActivateSettingGroupbox = Styled(AddControl<GroupBox>(kGroup), 38, 71, 304, 85, 0, 12);
+  ActivateSettingGroupbox->SetCaption("Activation Key Setting");
+
+  struct Box {
+    CheckBox** slot;
+    const char* name;
+    const char* caption;
+    int left, top, tab;
+  };
+  for (const Box& b : {Box{&CommandCheckbox, "CommandCheckbox", "Command Key", 50, 94, 0},
+                       Box{&OptionCheckbox, "OptionCheckbox", "Option Key", 191, 94, 1},
+                       Box{&ShiftCheckbox, "ShiftCheckbox", "Shift Key", 50, 126, 2},
+                       Box{&ControlCheckbox, "ControlCheckbox", "Control Key", 191, 126, 3}}) {
+    CheckBox* c = Styled(AddControl<CheckBox>(b.name), b.left, b.top, 120, 20, b.tab, 0);
+    c->InitialParent = kGroup;
+    c->SetCaption(b.caption);
+    c->SetValue(false);
+    *b.slot = c;
+  }
+
+  OKButton = Styled(AddControl<PushButton>("OKButton"), 194, 174, 80, 20, 1, 12);
+  OKButton->SetCaption("OK");
+  OKButton->Default = true;
+  OKButton->Cancel = false;
+  OKButton->Action = [this] { OKButton_Action(); };
+
+  CancelButton = Styled(AddControl<PushButton>("CancelButton"), 107, 174, 80, 20, 2, 12);
+  CancelButton->SetCaption("Cancel");
+  CancelButton->Default = false;
+  CancelButton->Cancel = true;
+  CancelButton->Action = [this] { CancelButton_Action(); };
+
+  StaticText1 = Styled(AddControl<StaticText>("StaticText1"), 38, 26, 304, 20, 3, 18);
+  StaticText1->Bold = true;
+  StaticText1->TextColor = kBlack;
+  StaticText1->TextAlign = 1;
+  StaticText1->Multiline = false;
+  StaticText1->SetText("Quillbar Preferences");
+
+  AddFadeTimers();
+}
+
+void PrefWin::AddMenuHandlers() {
+  _AddMenuHandler("CloseMenu", [this] { return _CloseMenu_Action(); });
+}
+
+void PrefWin::Event_Open() {
+  OpenFade();
+  OpenFadeCount();
+  ReadMethod();
+}
+
+void PrefWin::ReadMethod() {
+  PrefClass& p = Pref();
+  CommandCheckbox->SetValue(p.CommandKeyValue);
+  OptionCheckbox->SetValue(p.OptionKeyValue);
+  ControlCheckbox->SetValue(p.ControlKeyValue);
+  ShiftCheckbox->SetValue(p.ShiftKeyValue);
+}
+
+void PrefWin::SaveMethod() {
+  PrefClass& p = Pref();
+  p.CommandKeyValue = CommandCheckbox->Value();
+  p.OptionKeyValue = OptionCheckbox->Value();
+  p.ControlKeyValue = ControlCheckbox->Value();
+  p.ShiftKeyValue = ShiftCheckbox->Value();
+  p.SavePrefMethod();
+  Close();
+}
+
+void PrefWin::OKButton_Action() { SaveMethod(); }
+
+// The fade-out starts from where the fade-in is; nothing is stored.
+void PrefWin::CancelButton_Action() { FadeOutTimer->SetMode(2); }
+
+bool PrefWin::Event_MouseDown(int x, int y) {
+  xx = x;
+  yy = y;
+  return true;
+}
+
+void PrefWin::Event_MouseDrag(int x, int y) {
+  SetLeft(Left() + (x - xx));
+  SetTop(Top() + (y - yy));
+}
+
+void PrefWin::Event_EnableMenuItems() { CloseMenu()->Enabled = true; }
+
+bool PrefWin::_CloseMenu_Action() {
+  Close();
+  return true;
+}
+
+}  // namespace qb
