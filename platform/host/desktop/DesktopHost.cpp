@@ -2,18 +2,21 @@
 // its own windows.
 #include "platform/host/desktop/DesktopHost.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <algorithm>
 #include <csignal>
 #include <limits>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
 
 #include "platform/framework/Application.h"
 #include "platform/host/desktop/DesktopHostImpl.h"
@@ -49,6 +52,27 @@ void InstallSignalHandlers() {
   sigaction(SIGINT, &sa, nullptr);
 }
 
+// The bundle's own picture, the program's icon wherever one is shown (window
+// icons, the tray before the program sets its picture, its palette entry).
+// Like every bundle picture its transparency is a separate mask: white hides,
+// black shows.
+QImage BundleIcon(const QString& resources) {
+  QImage icon(resources + QStringLiteral("MainIcon.png"));
+  if (icon.isNull()) return {};
+  icon = icon.convertToFormat(QImage::Format_ARGB32);
+  const QImage mask = QImage(resources + QStringLiteral("MainIconMask.png"))
+                          .convertToFormat(QImage::Format_Grayscale8);
+  if (mask.size() != icon.size()) return icon;
+  for (int y = 0; y < icon.height(); ++y) {
+    auto* px = reinterpret_cast<QRgb*>(icon.scanLine(y));
+    const uchar* m = mask.constScanLine(y);
+    for (int x = 0; x < icon.width(); ++x) {
+      px[x] = qRgba(qRed(px[x]), qGreen(px[x]), qBlue(px[x]), 255 - m[x]);
+    }
+  }
+  return icon;
+}
+
 }  // namespace
 
 void DesktopHostDeleter::operator()(Host* host) const { delete host; }
@@ -64,18 +88,28 @@ DesktopHost::DesktopHost(int& argc, char** argv)
   // Windows come and go (the splash, the palette); the program ends by Quit.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  // The bundle's own picture is the program's icon where one is shown.
-  const QString icon =
-      QFileInfo(QString::fromStdString(ExecutablePath())).absolutePath() +
-      QStringLiteral("/../Resources/MainIcon.png");
-  if (QFileInfo::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
+  const QImage icon =
+      BundleIcon(QFileInfo(QString::fromStdString(ExecutablePath())).absolutePath() +
+                 QStringLiteral("/../Resources/"));
+  if (!icon.isNull()) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+
+  // A program that starts comes forward, as a launched application does.
+  focusRequested_ = true;
+
+  // Long enough for the window manager to hand the focus to another of the
+  // program's windows, so closing one window does not deactivate the program.
+  focusCheck_.setSingleShot(true);
+  focusCheck_.setInterval(250);
+  QObject::connect(&focusCheck_, &QTimer::timeout, &anchor_,
+                   [this] { OnFocusWindow(QGuiApplication::focusWindow()); });
 
   wake_.setSingleShot(true);
   wake_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&wake_, &QTimer::timeout, &anchor_, [this] { OnWake(); });
 
-  QObject::connect(app_.get(), &QGuiApplication::applicationStateChanged, &anchor_,
-                   [this](Qt::ApplicationState s) { OnApplicationState(s); });
+  // The program is active while one of its windows has the keyboard focus.
+  QObject::connect(app_.get(), &QGuiApplication::focusWindowChanged, &anchor_,
+                   [this](QWindow* w) { OnFocusWindow(w); });
 
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFds) == 0) {
     signalNotifier_ = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read, &anchor_);
@@ -198,19 +232,33 @@ void DesktopHost::SchedulePump() {
 
 // Activation ----------------------------------------------------------------
 
-void DesktopHost::OnApplicationState(Qt::ApplicationState state) {
-  const bool active = state == Qt::ApplicationActive;
-  fprintf(stderr, "DBG state %d focus=%p\n", int(state), (void*)QGuiApplication::focusWindow());
-  // A popup menu over another program's window borrows the focus for a moment;
-  // that does not make the program active.
-  if (active && !activeReported_) {
-    QWindow* focus = QGuiApplication::focusWindow();
-    if (focus && focus->type() == Qt::Popup) return;
+void DesktopHost::OnFocusWindow(QWindow* focus) {
+  // A popup menu borrows the focus for a moment: over the program's own
+  // window or over another program's, the state stays what it was.
+  if (focus && focus->type() == Qt::Popup) return;
+  ReportActive(focus != nullptr && focus->isVisible());
+}
+
+void DesktopHost::CheckFocusSoon() {
+  if (activeReported_) focusCheck_.start();
+}
+
+void DesktopHost::WindowLeaving(DesktopWindowWidget* leaving) {
+  if (!leaving->isActiveWindow()) return;
+  DesktopWindowWidget* front = nullptr;
+  for (auto* w : windows_) {
+    if (w != leaving && w->isVisible()) front = w;
   }
-  ReportActive(active);
+  if (front) {
+    front->activateWindow();
+  } else {
+    focusRequested_ = true;
+  }
+  CheckFocusSoon();
 }
 
 void DesktopHost::ReportActive(bool active) {
+  if (!active) focusRequested_ = false;  // a later window must not take the focus
   if (active == activeReported_) return;
   activeReported_ = active;
   Deliver([active] { active ? Runtime::HostActivate() : Runtime::HostDeactivate(); });
@@ -235,12 +283,12 @@ void DesktopHost::ActivateOwnProgram() {
     focusRequested_ = true;  // the next window shown takes the focus
   }
   ReportActive(true);
+  CheckFocusSoon();  // and if the program shows none, it is not active after all
 }
 
 // Own windows ---------------------------------------------------------------
 
-std::unique_ptr<HostWindow> DesktopHost::CreateWindow(Window& owner,
-                                                      const HostWindowSpec& spec) {
+std::unique_ptr<HostWindow> DesktopHost::CreateWindow(Window& owner, const HostWindowSpec& spec) {
   return std::make_unique<DesktopWindow>(*this, owner, spec);
 }
 
@@ -268,6 +316,7 @@ void DesktopHost::HideOwnWindows() {
   for (auto* w : windows_) {
     if (w->isVisible()) w->hide();
   }
+  CheckFocusSoon();
 }
 
 }  // namespace qb

@@ -24,15 +24,17 @@ class QKeyEvent;
 class QMenu;
 class QSocketNotifier;
 class QSystemTrayIcon;
+class QWindow;
 
 namespace qb {
 
 class DesktopWindowWidget;
 
-// Icon names from the desktop entries: by executable, by window class and by
-// entry name (the last two lower case); the user's entries win.
+// Icon names from the desktop entries: by the executable's resolved path, by
+// its name, by window class and by entry name (the last two lower case); the
+// user's entries win.
 struct DesktopEntryIndex {
-  std::map<QString, QString> byExec, byClass, byEntry;
+  std::map<QString, QString> byPath, byExec, byClass, byEntry;
   void Load();
   void Read(const QString& path);
 };
@@ -92,6 +94,12 @@ class DesktopHost final : public Host {
   // True once after the program was asked to come forward: the next window it
   // shows takes the focus.
   bool TakeFocusRequest();
+  // One of the program's windows is going away. If it has the focus, the
+  // focus passes to the program's front window, or to the next one it shows;
+  // if none takes it soon, the program is no longer active. (Qt drops a hidden
+  // window's focus without telling.)
+  void WindowLeaving(DesktopWindowWidget* w);
+  void CheckFocusSoon();
   // Control+key for the menu bar's Cmd+key items; true when it chose one.
   bool HandleShortcut(QKeyEvent* e);
   // The menu bar's menus as submenus of `menu`, enabled as the program says.
@@ -118,7 +126,7 @@ class DesktopHost final : public Host {
   void SchedulePump();
   void OnWake();
   void OnSignal();
-  void OnApplicationState(Qt::ApplicationState state);
+  void OnFocusWindow(QWindow* focus);
   void ReportActive(bool active);
   void ActivateOwnProgram();
 
@@ -134,6 +142,7 @@ class DesktopHost final : public Host {
   QElapsedTimer clock_;
   QObject anchor_;  // context of the host's own connections
   QTimer wake_;
+  QTimer focusCheck_;
   x11::Session x_;
 
   std::deque<std::function<void()>> queue_;

@@ -1,5 +1,7 @@
 #include "platform/host/desktop/DesktopWindow.h"
 
+#include <xcb/xcb.h>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -8,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <xcb/xcb.h>
 
 #include "platform/framework/Window.h"
 #include "platform/host/desktop/DesktopHostImpl.h"
@@ -93,7 +94,7 @@ DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window& owner,
 DesktopWindowWidget::~DesktopWindowWidget() { host_.Unregister(this); }
 
 void DesktopWindowWidget::ShowOnScreen(bool takeFocus) {
-  if (width() <= 0 || height() <= 0) return;  // a window without content has nothing to map
+  if (!HasArea()) return;
   if (floating_ && !isVisible()) MarkOutOfTaskbar(this);
   show();
   raise();
@@ -108,6 +109,8 @@ void DesktopWindowWidget::Place(int left, int top, int width, int height) {
   // The user cannot resize: the program reports no resizes.
   if (!floating_) setFixedSize(width, height);
   setGeometry(left, top, width, height);
+  // A shown window that was empty until now appears once it has an area.
+  if (wantVisible_ && !isVisible() && HasArea() && !host_.AppHidden()) ShowOnScreen(false);
 }
 
 void DesktopWindowWidget::SetSurface(const QImage& surface) {
@@ -213,6 +216,7 @@ DesktopWindow::~DesktopWindow() {
   // finish before the widget goes.
   widget_->DetachOwner();
   widget_->SetWantVisible(false);
+  host_.WindowLeaving(widget_);
   widget_->hide();
   widget_->deleteLater();
 }
@@ -225,12 +229,13 @@ void DesktopWindow::SetVisible(bool visible) {
   if (!widget_) return;
   widget_->SetWantVisible(visible);
   if (!visible) {
+    host_.WindowLeaving(widget_);
     widget_->hide();
     return;
   }
   // Showing any window brings a hidden program back.
   if (host_.AppHidden()) host_.ShowOwnWindows();
-  const bool focus = host_.TakeFocusRequest();
+  const bool focus = widget_->HasArea() && host_.TakeFocusRequest();
   widget_->ShowOnScreen(focus || !widget_->Floating());
 }
 

@@ -25,6 +25,8 @@ class DesktopWindowWidget : public QWidget {
   // What the framework asked for, apart from the program being hidden.
   bool WantVisible() const { return wantVisible_; }
   void SetWantVisible(bool v) { wantVisible_ = v; }
+  // A window without content (0 by 0) is never mapped.
+  bool HasArea() const { return width() > 0 && height() > 0; }
   // Shows the window on screen when it has an area to show.
   void ShowOnScreen(bool takeFocus);
   void Place(int left, int top, int width, int height);

@@ -22,7 +22,7 @@ constexpr int64_t kRetryMissMs = 10000;
 QString Lower(const QString& s) { return s.toLower(); }
 
 // The program an Exec line starts: its first word, past "env" and
-// VAR=value assignments, without quotes.
+// VAR=value assignments, without quotes; a name or a path.
 QString ExecProgram(const QString& exec) {
   QStringList words;
   QString word;
@@ -40,7 +40,7 @@ QString ExecProgram(const QString& exec) {
   if (!word.isEmpty()) words << word;
   for (const QString& w : words) {
     if (w == u"env" || w.contains(u'=')) continue;
-    return QFileInfo(w).fileName();
+    return w;
   }
   return {};
 }
@@ -86,7 +86,12 @@ void DesktopEntryIndex::Read(const QString& path) {
   }
   if (icon.isEmpty() || hidden) return;
   for (const QString& prog : {ExecProgram(exec), ExecProgram(tryExec)}) {
-    if (!prog.isEmpty()) byExec.try_emplace(prog, icon);
+    if (prog.isEmpty()) continue;
+    byExec.try_emplace(QFileInfo(prog).fileName(), icon);
+    // Through symbolic links and alternatives to the file a process runs.
+    const QString found = QDir::isAbsolutePath(prog) ? prog : QStandardPaths::findExecutable(prog);
+    const QString real = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+    if (!real.isEmpty()) byPath.try_emplace(real, icon);
   }
   if (!wmClass.isEmpty()) byClass.try_emplace(Lower(wmClass), icon);
   byEntry.try_emplace(Lower(QFileInfo(path).completeBaseName()), icon);
@@ -179,8 +184,8 @@ bool DesktopHost::LookupIcon(const std::string& path, QImage& icon) {
   };
   const QString base = file.fileName();
   for (const QString& name :
-       {lookup(entries_->byExec, base), lookup(entries_->byClass, Lower(base)),
-        lookup(entries_->byEntry, Lower(base))}) {
+       {lookup(entries_->byPath, QString::fromStdString(canonical)), lookup(entries_->byExec, base),
+        lookup(entries_->byClass, Lower(base)), lookup(entries_->byEntry, Lower(base))}) {
     icon = ResolveIconName(name);
     if (!icon.isNull()) return true;
   }

@@ -113,9 +113,8 @@ void DesktopHost::FillMenuBarMenu(QMenu* menu) {
         QAction* action = into->addAction(MenuText(*item));
         action->setEnabled(item->Enabled);
         const std::string name = item->Name;
-        QObject::connect(action, &QAction::triggered, &anchor_, [this, name] {
-          Deliver([name] { Runtime::HostChooseMenu(name); });
-        });
+        QObject::connect(action, &QAction::triggered, &anchor_,
+                         [this, name] { Deliver([name] { Runtime::HostChooseMenu(name); }); });
       }
     }
   };

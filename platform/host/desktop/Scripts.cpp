@@ -1,11 +1,12 @@
 // The scripts the program builds, done the X11 way: keystrokes through XTest,
 // "reveal" through the desktop's file manager, "activate" of a named program.
+#include <unistd.h>
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
-#include <unistd.h>
 
 #include "platform/host/desktop/DesktopHostImpl.h"
 
@@ -22,12 +23,18 @@ namespace {
 // Mac virtual key codes the program sends, as X keysym names.
 const char* KeysymOfMacKeyCode(int code) {
   switch (code) {
-    case 101: return "F9";
-    case 109: return "F10";
-    case 103: return "F11";
-    case 20: return "3";
-    case 21: return "4";
-    default: return nullptr;
+    case 101:
+      return "F9";
+    case 109:
+      return "F10";
+    case 103:
+      return "F11";
+    case 20:
+      return "3";
+    case 21:
+      return "4";
+    default:
+      return nullptr;
   }
 }
 
@@ -72,15 +79,14 @@ void DesktopHost::RevealInFileManager(const std::string& path) {
 #ifdef QB_HAVE_QTDBUS
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected()) {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, object, service,
-                                                       QStringLiteral("ShowItems"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, object, service, QStringLiteral("ShowItems"));
     call << QStringList{uri} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), &anchor_);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &anchor_,
-                     [watcher, item] {
-                       if (watcher->isError()) OpenContainingFolder(item);
-                       watcher->deleteLater();
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &anchor_, [watcher, item] {
+      if (watcher->isError()) OpenContainingFolder(item);
+      watcher->deleteLater();
+    });
     return;
   }
 #endif
@@ -103,9 +109,9 @@ void DesktopHost::RevealInFileManager(const std::string& path) {
                    });
   QString quoted = uri;
   quoted.replace(u'\'', QStringLiteral("\\'"));
-  proc->start(gdbus, {QStringLiteral("call"), QStringLiteral("--session"),
-                      QStringLiteral("--dest"), service, QStringLiteral("--object-path"), object,
-                      QStringLiteral("--method"), service + QStringLiteral(".ShowItems"),
+  proc->start(gdbus, {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                      service, QStringLiteral("--object-path"), object, QStringLiteral("--method"),
+                      service + QStringLiteral(".ShowItems"),
                       QStringLiteral("['") + quoted + QStringLiteral("']"), QStringLiteral("")});
 }
 

@@ -1,5 +1,11 @@
 // System services: modifier state, cursor, clipboard, screen, sound, the
 // local address, message boxes, URLs.
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -12,14 +18,9 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <fstream>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/host/desktop/DesktopHostImpl.h"
 
@@ -136,6 +137,8 @@ void DesktopHost::MsgBox(const std::string& message) {
                               QString::fromStdString(message), QMessageBox::Ok);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::ApplicationModal);
+  // Above the program's floating windows, which stay above everything else.
+  box->setWindowFlag(Qt::WindowStaysOnTopHint);
   Own(box);
   box->show();
   box->raise();

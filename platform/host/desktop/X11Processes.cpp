@@ -1,5 +1,8 @@
 // Processes as the program sees them: the user's programs that have a
 // top-level window on the display, and the program itself.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -11,8 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/framework/Application.h"
 #include "platform/host/desktop/DesktopHostImpl.h"
@@ -73,8 +74,12 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
   std::map<x11::WindowId, int> pids;
   std::map<int, std::vector<x11::WindowId>> byPid;
   for (x11::WindowId w : x_.ClientWindows()) {
+    // The server hands a gone client's window ids to new clients: a cached
+    // owner counts only while it still runs.
     auto known = pidOfWindow_.find(w);
-    const int pid = known != pidOfWindow_.end() ? known->second : x_.WindowPid(w);
+    const bool valid = known != pidOfWindow_.end() && known->second > 0 &&
+                       (known->second == self || !ExecutableOf(known->second).empty());
+    const int pid = valid ? known->second : x_.WindowPid(w);
     pids[w] = pid;
     if (pid > 0) byPid[pid].push_back(w);
   }

@@ -27,8 +27,8 @@ std::vector<unsigned long> Property32(Display* d, ::Window w, Atom prop, Atom ty
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   if (exists) *exists = false;
-  if (XGetWindowProperty(d, w, prop, 0, maxItems, False, type, &actualType, &actualFormat,
-                         &count, &after, &data) != Success) {
+  if (XGetWindowProperty(d, w, prop, 0, maxItems, False, type, &actualType, &actualFormat, &count,
+                         &after, &data) != Success) {
     return out;
   }
   if (actualType != 0 && exists) *exists = true;
@@ -48,9 +48,19 @@ struct Session::Impl {
   unsigned superMask = Mod4Mask, altMask = Mod1Mask;
   bool xres = false;
   Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmIcon = 0, activeWindow = 0,
-       wmProtocols = 0, wmDelete = 0, supportingWm = 0;
+       wmProtocols = 0, wmDelete = 0, supportingWm = 0, windowType = 0, typeDock = 0,
+       typeDesktop = 0;
   // Without a window manager iconifying means unmapping; these stay listed.
   std::set<::Window> unmappedByUs;
+
+  // Panels and desktop backgrounds are the desktop's own furniture, not
+  // windows of an application.
+  bool IsShellWindow(::Window w) {
+    for (unsigned long t : Property32(dpy, w, windowType, XA_ATOM, nullptr, 32)) {
+      if (t == typeDock || t == typeDesktop) return true;
+    }
+    return false;
+  }
 
   bool HasWindowManager() {
     bool exists = false;
@@ -80,8 +90,7 @@ struct Session::Impl {
     if (foundAlt) altMask = foundAlt;
   }
 
-  void SendClientMessage(::Window w, Atom type, long l0, long l1, long l2, ::Window to,
-                     long mask) {
+  void SendClientMessage(::Window w, Atom type, long l0, long l1, long l2, ::Window to, long mask) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
@@ -108,9 +117,11 @@ Session::Session() : d_(std::make_unique<Impl>()) {
   d_->wmProtocols = atom("WM_PROTOCOLS");
   d_->wmDelete = atom("WM_DELETE_WINDOW");
   d_->supportingWm = atom("_NET_SUPPORTING_WM_CHECK");
+  d_->windowType = atom("_NET_WM_WINDOW_TYPE");
+  d_->typeDock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+  d_->typeDesktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
   int event = 0, error = 0, major = 0, minor = 0;
-  if (XResQueryExtension(d_->dpy, &event, &error) &&
-      XResQueryVersion(d_->dpy, &major, &minor)) {
+  if (XResQueryExtension(d_->dpy, &event, &error) && XResQueryVersion(d_->dpy, &major, &minor)) {
     d_->xres = major > 1 || (major == 1 && minor >= 2);  // client ids came in 1.2
   }
   d_->ReadModifierMap();
@@ -145,7 +156,9 @@ std::vector<WindowId> Session::ClientWindows() {
   auto list = Property32(d_->dpy, d_->root, d_->clientListStacking, XA_WINDOW, &exists);
   if (!exists) list = Property32(d_->dpy, d_->root, d_->clientList, XA_WINDOW, &exists);
   if (exists) {
-    out.assign(list.begin(), list.end());
+    for (unsigned long w : list) {
+      if (!d_->IsShellWindow(w)) out.push_back(w);
+    }
     return out;
   }
   // No window manager: the root's mapped children are the top-level windows.
@@ -156,7 +169,7 @@ std::vector<WindowId> Session::ClientWindows() {
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d_->dpy, children[i], &a)) continue;
-    if (a.override_redirect || a.c_class == InputOnly) continue;
+    if (a.override_redirect || a.c_class == InputOnly || d_->IsShellWindow(children[i])) continue;
     if (a.map_state == IsViewable || d_->unmappedByUs.count(children[i])) {
       out.push_back(children[i]);
     }
@@ -240,7 +253,7 @@ void Session::Activate(WindowId w) {
   if (d_->HasWindowManager()) {
     // Source 2 (a pager): window managers honour it without focus-stealing checks.
     d_->SendClientMessage(w, d_->activeWindow, 2, CurrentTime, 0, d_->root,
-                      SubstructureRedirectMask | SubstructureNotifyMask);
+                          SubstructureRedirectMask | SubstructureNotifyMask);
   } else {
     d_->unmappedByUs.erase(w);
     XMapRaised(d_->dpy, w);
@@ -264,7 +277,7 @@ bool Session::SupportsDelete(WindowId w) {
 void Session::RequestClose(WindowId w) {
   if (!d_->dpy) return;
   d_->SendClientMessage(w, d_->wmProtocols, static_cast<long>(d_->wmDelete), CurrentTime, 0, w,
-                    NoEventMask);
+                        NoEventMask);
   XFlush(d_->dpy);
 }
 
