@@ -1,5 +1,6 @@
 #include "core/StartWin.h"
 
+#include "activation/CheckVisibleTimerWin.h"
 #include "core/GlobalModule.h"
 #include "core/MaskedImage.h"
 #include "core/Resources.h"
@@ -49,6 +50,7 @@ void StartWin::Event_Paint(Graphics& /*g*/) { PaintMaskedImage(*this, pic); }
 void StartWin::FadeInEnded() { FadeOutTimer->SetMode(2); }
 
 void StartWin::Event_Close() {
+  Instance<CheckVisibleTimerWin>().Show();
   GlobalModule::FirstOpenValue = false;
   if (GlobalModule::ActivateValue) Instance<ProcessWin>().Show();
 }

@@ -77,7 +77,11 @@ std::string FolderItem::AbsolutePath() const {
   for (const auto& part : fs::absolute(path_).relative_path()) {
     if (part.empty()) continue;
     if (!out.empty()) out += ':';
-    out += part.string();
+    // ':' joins the names, so a ':' inside a name is written '/', as the
+    // classic paths wrote it; otherwise "a:b" would read as two names.
+    std::string name = part.string();
+    std::replace(name.begin(), name.end(), ':', '/');
+    out += name;
   }
   return out;
 }

@@ -25,7 +25,7 @@ class FolderItem {
   bool Directory() const;
   std::string Name() const;
   std::string DisplayName() const;
-  // Names joined by ":" as the classic Mac paths were.
+  // Names joined by ":" as the classic Mac paths were; a ":" in a name shows as "/".
   std::string AbsolutePath() const;
   const std::filesystem::path& NativePath() const { return path_; }
 

@@ -135,10 +135,24 @@ QImage JoinWithMask(const QImage& colour, const QImage& mask) {
     int x = 0;
     if (y < mh) {
       const auto* ms = reinterpret_cast<const uint32_t*>(m.constScanLine(y));
+      // Masks are mostly all white or all black: skip the multiply there.
+      // They and the pictures also run in long stretches of one value:
+      // reuse the last pixel's result while both stay the same.
+      uint32_t lastM = 0xff000000u, lastC = 0, lastOut = 0, shows = 255;
+      bool known = false;
       for (; x < mw; ++x) {
-        // Masks are mostly all white or all black: skip the multiply there.
-        const uint32_t shows = MaskShows(ms[x]);
-        o[x] = shows == 255 ? cs[x] : shows == 0 ? 0u : ScalePixel(cs[x], shows);
+        const uint32_t mk = ms[x], px = cs[x];
+        if (mk != lastM) {
+          lastM = mk;
+          shows = MaskShows(mk);
+          known = false;
+        }
+        if (!known || px != lastC) {
+          lastC = px;
+          lastOut = shows == 255 ? px : shows == 0 ? 0u : ScalePixel(px, shows);
+          known = true;
+        }
+        o[x] = lastOut;
       }
     }
     std::copy(cs + x, cs + w, o + x);
@@ -389,11 +403,29 @@ void Graphics::DrawPicture(const Ref<Picture>& pic, int x, int y, int w, int h, 
                            int sw, int sh) {
   if (!pic || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
   if (pic->Width() <= 0 || pic->Height() <= 0) return;
-  QImage src = ShownImage(*pic);
   const QRect part(sx, sy, sw, sh);
-  if (part != src.rect()) src = src.copy(part);  // beyond the picture: transparent
-  else if (pic.get() == &owner_) src = src.copy();
-  if (w != sw || h != sh) src = src.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage src;
+  if (w != sw || h != sh) {
+    // Icons are drawn scaled on every redraw of the palette: keep the result.
+    PictureData& d = pic->Data();
+    const Ref<Picture> mask = pic->Mask(false);
+    const uint64_t maskGen = mask ? mask->Generation() : 0;
+    if (d.scaled.isNull() || d.scaledGen != d.generation || d.scaledMaskGen != maskGen ||
+        d.scaledPart != part || d.scaledSize != QSize(w, h)) {
+      QImage shown = ShownImage(*pic);
+      if (part != shown.rect()) shown = shown.copy(part);  // beyond the picture: transparent
+      d.scaled = shown.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      d.scaledGen = d.generation;
+      d.scaledMaskGen = maskGen;
+      d.scaledPart = part;
+      d.scaledSize = QSize(w, h);
+    }
+    src = d.scaled;
+  } else {
+    src = ShownImage(*pic);
+    if (part != src.rect()) src = src.copy(part);  // beyond the picture: transparent
+    else if (pic.get() == &owner_) src = src.copy();
+  }
   PaintOn c(owner_, false);
   if (!c.painter) return;
   c.painter->drawImage(x, y, src);

@@ -27,6 +27,12 @@ struct PictureData {
   // The last join of this picture with a mask, kept while neither changes.
   QImage joined;
   uint64_t joinedGen = 0, joinedMaskGen = 0;
+  // The last scaled drawing of this picture (as shown: with its own mask),
+  // kept while neither changes and the same part is drawn at the same size.
+  QImage scaled;
+  uint64_t scaledGen = 0, scaledMaskGen = 0;
+  QRect scaledPart;
+  QSize scaledSize;
 };
 
 // Colour from `colour`, alpha = 255 - the grey of `mask` (white hides, black

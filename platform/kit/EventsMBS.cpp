@@ -1,5 +1,6 @@
 #include "platform/kit/EventsMBS.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <vector>
@@ -161,8 +162,12 @@ bool ParseReveal(Reader& r, ScriptCommand& cmd) {
   if (!r.Lit("\rend tell ") || !r.AtEnd()) return false;
   std::filesystem::path p("/");
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    if (*it == "." || *it == ".." || it->find('/') != std::string::npos) return false;
-    p /= *it;
+    if (it->empty() || *it == "." || *it == "..") return false;
+    // A '/' in a name stands for the ':' of the file's own name (the Finder's
+    // way); it never separates names.
+    std::string name = *it;
+    std::replace(name.begin(), name.end(), '/', ':');
+    p /= name;
   }
   cmd.kind = ScriptCommand::Kind::Reveal;
   cmd.path = p.string();

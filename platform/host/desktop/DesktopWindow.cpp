@@ -76,6 +76,9 @@ DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window& owner,
     : QWidget(nullptr, FlagsFor(spec)), host_(host), owner_(&owner) {
   floating_ = spec.frame == kFloatingFrame;
   setObjectName(QString::fromStdString(spec.className));
+  // WM_WINDOW_ROLE names the kind of window (the palette's title is empty),
+  // for session managers and for scripts that drive the program.
+  setWindowRole(objectName());
   setWindowTitle(QString::fromStdString(spec.title));
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);

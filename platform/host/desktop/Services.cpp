@@ -136,6 +136,8 @@ void DesktopHost::MsgBox(const std::string& message) {
   auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Quillbar"),
                               QString::fromStdString(message), QMessageBox::Ok);
   box->setAttribute(Qt::WA_DeleteOnClose);
+  // The text can be selected and copied, say an error number for a report.
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
   box->setWindowModality(Qt::ApplicationModal);
   // Above the program's floating windows, which stay above everything else.
   box->setWindowFlag(Qt::WindowStaysOnTopHint);

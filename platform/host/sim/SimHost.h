@@ -168,6 +168,9 @@ class SimHost : public Host {
   SimWindow* FindWindow(const std::string& className) const;
   // Live windows, oldest first.
   std::vector<SimWindow*> AllWindows() const;
+  // Drops the records of closed windows (a long run would keep them all);
+  // pointers to them that a test still holds dangle.
+  void ForgetClosedWindows();
   // Windows on screen, front-most first. A window with a level of 200 or
   // more is still on screen (and takes input); the program's hidden windows are not.
   std::vector<SimWindow*> VisibleWindows() const;

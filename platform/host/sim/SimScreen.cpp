@@ -194,6 +194,10 @@ std::vector<SimWindow*> SimHost::AllWindows() const {
   return out;
 }
 
+void SimHost::ForgetClosedWindows() {
+  std::erase_if(windows_, [](const WindowRef& w) { return w->closed; });
+}
+
 std::vector<SimWindow*> SimHost::VisibleWindows() const {
   std::vector<SimWindow*> out;
   for (const auto& w : Stack()) out.push_back(w.get());

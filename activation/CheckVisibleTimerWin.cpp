@@ -1,0 +1,97 @@
+#include "activation/CheckVisibleTimerWin.h"
+
+#include "core/GlobalModule.h"
+#include "core/PrefClass.h"
+#include "palette/ProcessWin.h"
+#include "palette/ToolTipWin.h"
+#include "platform/framework/System.h"
+#include "platform/framework/Text.h"
+
+namespace qb {
+
+CheckVisibleTimerWin::CheckVisibleTimerWin() : Window("CheckVisibleTimerWin") {}
+
+void CheckVisibleTimerWin::Layout() {
+  Placement = 2;
+  SetDesignSize(0, 0);
+  MinWidth = 64;
+  MinHeight = 64;
+  MaxWidth = 32000;
+  MaxHeight = 32000;
+  Frame = 7;
+  Composite = false;
+  HasBackColor = false;
+  BackColor = RGB(255, 255, 255);
+  Title = "Untitled";
+  DesignVisible = false;
+  FullScreen = false;
+  MenuBarVisible = true;
+  CloseButton = false;
+  Resizeable = false;
+  LiveResize = true;
+  MaximizeButton = false;
+  MinimizeButton = true;
+  MacProcID = 1104;
+}
+
+void CheckVisibleTimerWin::CreateControls() { _CreateControls0(); }
+
+void CheckVisibleTimerWin::_CreateControls0() {
+  EventCheckTimer = AddTimer("EventCheckTimer", 2, 100);
+  EventCheckTimer->Action = [this](Timer& t) { EventCheckTimer_Action(t); };
+  EventOutCheckTimer = AddTimer("EventOutCheckTimer", 0, 100);
+  EventOutCheckTimer->Action = [this](Timer& t) { EventOutCheckTimer_Action(t); };
+}
+
+bool CheckVisibleTimerWin::KeystrokCheckMethod() {
+  const PrefClass& pref = *GlobalModule::MyPref;
+  // With no key chosen the palette is never shown by keys.
+  if (!pref.CommandKeyValue && !pref.OptionKeyValue && !pref.ControlKeyValue &&
+      !pref.ShiftKeyValue)
+    return false;
+  if (Keyboard::CommandKey() != pref.CommandKeyValue) return false;
+  if (Keyboard::OptionKey() != pref.OptionKeyValue) return false;
+  if (Keyboard::ControlKey() != pref.ControlKeyValue) return false;
+  return Keyboard::ShiftKey() == pref.ShiftKeyValue;
+}
+
+void CheckVisibleTimerWin::EventCheckTimer_Action(Timer& /*t*/) {
+  if (!KeystrokCheckMethod()) return;
+  // Set before the palette opens, so that a strip built now leaves out the
+  // icons that would take the keys away.
+  GlobalModule::ShowWithKey = true;
+  OpenShowLauncherWinMethod("show");
+}
+
+void CheckVisibleTimerWin::EventOutCheckTimer_Action(Timer& /*t*/) {
+  if (KeystrokCheckMethod()) return;
+  OpenShowLauncherWinMethod("hide");
+}
+
+void CheckVisibleTimerWin::OpenShowLauncherWinMethod(const std::string& mode) {
+  const bool hide = TextEquals(mode, "hide");
+  const bool show = TextEquals(mode, "show");
+  // Each step goes through the implicit instances: a palette that closed while
+  // the keys were held is built anew here and fades out at once.
+  if (hide) {
+    Instance<ProcessWin>().FadeCount = 0;
+    Instance<ProcessWin>().FadeOutTimer->SetMode(2);
+    if (Instance<ProcessWin>().CurrIndex != -1)
+      Instance<ProcessWin>().ShowAppMethod(Instance<ProcessWin>().CurrIndex);
+    Instance<ProcessWin>().MouseClickValue = "";
+    CloseToolTip();
+  } else if (show) {
+    Instance<ProcessWin>().Show();
+  }
+  if (!GlobalModule::ShowWithKey) return;
+  if (show) {
+    EventCheckTimer->SetMode(0);
+    EventOutCheckTimer->SetMode(2);
+  } else if (hide) {
+    GlobalModule::ShowWithKey = false;
+    EventCheckTimer->SetMode(2);
+    EventOutCheckTimer->SetMode(0);
+  }
+}
+
+}  // namespace qb

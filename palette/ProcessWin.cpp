@@ -1,0 +1,135 @@
+// The palette window: design, timers, open, paint, close and the fade cycle.
+#include "palette/ProcessWin.h"
+
+#include "activation/OptionFunctionWin.h"
+#include "core/GlobalModule.h"
+#include "core/MaskedImage.h"
+#include "core/MenuBar1.h"
+#include "core/PrefClass.h"
+#include "palette/ToolTipWin.h"
+#include "palette/myCarbonEvent.h"
+#include "platform/framework/System.h"
+#include "platform/kit/WindowMBS.h"
+
+namespace qb {
+
+ProcessWin::ProcessWin() : FadingWin("ProcessWin", kPaletteFade) {}
+
+void ProcessWin::Layout() {
+  MenuBar = MenuBar1();
+  Placement = 2;
+  SetDesignSize(396, 447);
+  MinWidth = 64;
+  MinHeight = 64;
+  MaxWidth = 32000;
+  MaxHeight = 32000;
+  Frame = 7;
+  Composite = false;
+  HasBackColor = false;
+  BackColor = RGB(255, 255, 255);
+  Title = "";
+  DesignVisible = true;
+  FullScreen = false;
+  MenuBarVisible = true;
+  CloseButton = true;
+  Resizeable = false;
+  LiveResize = true;
+  MaximizeButton = false;
+  MinimizeButton = true;
+  MacProcID = 1104;
+}
+
+void ProcessWin::CreateControls() {
+  AddFadeTimers();
+  AutoFadeOutTimer = AddTimer("AutoFadeOutTimer", 0, 1000);
+  AutoFadeOutTimer->Action = [this](Timer& t) { AutoFadeOutTimer_Action(t); };
+}
+
+void ProcessWin::Event_Open() {
+  if (!GlobalModule::MyPref) {
+    GlobalModule::MyPref = New<PrefClass>();
+    GlobalModule::MyPref->ReadPrefMethod();
+  }
+  WinEvent = std::make_shared<myCarbonEvent>();
+  WinEvent->Listen(*this);
+  HasToolbarButtonMBS(*this, true);
+  CanLiveResizeMBS(*this, true);
+  CurrIconSize = 128;
+  DefaultLeft = 15;
+  DefaultTop = 15;
+  CurrIndex = -1;
+  // The palette alone: the strip gets its level from the fade ticks.
+  MakeTransparentMBS(*this);
+  SetTransparencyMBS(*this, Fade().openLevel);
+  OpenFadeCount();
+  AutoFadeOutCount = 5;
+  LoadCurrProcessMethod();
+  // Always centred horizontally; a saved position gives only the top.
+  const PrefClass& pref = *GlobalModule::MyPref;
+  SetLeft(static_cast<int32_t>((Screen(0).Width - Width()) / 2.0));
+  if (!(pref.WinLeft == 0 && pref.WinTop == 0)) SetTop(pref.WinTop);
+  GlobalModule::ShowValue = true;
+  EnterValue = CloseboxEnterValue = QuitIconEnterValue = RefreshValue = AboutTextEnterValue = false;
+  ShowOptionWinMethod();
+}
+
+void ProcessWin::Event_Paint(Graphics& /*g*/) { PaintMaskedImage(*this, pic); }
+
+void ProcessWin::Event_Close() {
+  GlobalModule::ShowValue = false;
+  CloseToolTip();
+}
+
+void ProcessWin::ApplyLevel(int level) {
+  SetTransparencyMBS(*this, level);
+  SetTransparencyMBS(Instance<OptionFunctionWin>(), level);
+}
+
+void ProcessWin::FadeInEnded() {
+  if (!GlobalModule::ShowWithKey) AutoFadeOutTimer->SetMode(2);
+}
+
+void ProcessWin::FadeOutEnded() {
+  Instance<OptionFunctionWin>().Close();
+  Close();
+}
+
+void ProcessWin::AutoFadeOutTimer_Action(Timer& t) {
+  AutoFadeOutCount = AutoFadeOutCount - 1;
+  if (AutoFadeOutCount < 0) {
+    t.SetMode(0);
+    FadeCount = 0;
+    FadeOutTimer->SetMode(2);
+  }
+}
+
+void ProcessWin::CloseMethod() {
+  FadeCount = 0;
+  FadeOutTimer->SetMode(2);
+}
+
+void ProcessWin::StopCountdown() {
+  AutoFadeOutCount = 5;
+  AutoFadeOutTimer->SetMode(0);
+}
+
+void ProcessWin::RestartCountdown() {
+  AutoFadeOutCount = 5;
+  AutoFadeOutTimer->SetMode(2);
+}
+
+void ProcessWin::ShowOptionWinMethod() {
+  Instance<OptionFunctionWin>().Show();
+  PlaceOptionWin();
+}
+
+void ProcessWin::PlaceOptionWin() {
+  OptionFunctionWin& strip = Instance<OptionFunctionWin>();
+  strip.SetLeft(static_cast<int32_t>(Left() + (Width() - strip.Width()) / 2.0));
+  if (Top() - 22 < strip.Height())
+    strip.SetTop(Top() + Height());
+  else
+    strip.SetTop(Top() - strip.Height());
+}
+
+}  // namespace qb

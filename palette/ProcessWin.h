@@ -1,0 +1,110 @@
+#pragma once
+// The palette of running applications: its list, picture, fade cycle, pointer
+// handling and the actions on an application.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/FadingWin.h"
+#include "palette/ProcessInfoClass.h"
+#include "platform/kit/QuartzMBS.h"
+
+namespace qb {
+
+class myCarbonEvent;
+
+// The palette and its strip fade together: in from 150 to 0 by 15, resting
+// count 150, out from 0 past 150; the palette opens at 300.
+inline constexpr FadeValues kPaletteFade{10, 300, 15, 0, 150, 150, 150};
+
+class ProcessWin : public FadingWin {
+ public:
+  ProcessWin();
+
+  // The smallest icon edge the fitting goes down to: below it a long list
+  // makes a palette wider than the screen rather than an unusable one.
+  static constexpr int32_t kMinIconSize = 16;
+
+  std::vector<Ref<ProcessInfoClass>> ProcessInfoArr;
+  Ref<CGImageMBS> pic;
+  int32_t yy = 0;
+  Ref<Picture> MainPic;
+  Ref<Picture> MainPicMask;
+  bool EnterValue = false;
+  int32_t CurrIndex = 0;
+  // FadeCount, FadeTimer and FadeOutTimer come from FadingWin.
+  std::string MouseClickValue;
+  int32_t AutoFadeOutCount = 0;
+  std::shared_ptr<myCarbonEvent> WinEvent;
+  int32_t CurrIconSize = 0;
+  int32_t DefaultLeft = 0;
+  int32_t DefaultTop = 0;
+  bool MoveWinPlace = false;
+  bool CloseboxEnterValue = false;
+  bool QuitIconEnterValue = false;
+  bool RefreshValue = false;
+  bool PrefIconEnterValue = false;
+  bool AboutTextEnterValue = false;
+  Timer* AutoFadeOutTimer = nullptr;
+
+  void AutoFadeOutTimer_Action(Timer& t);
+
+  void Event_Open() override;
+  void Event_Paint(Graphics& g) override;
+  void Event_Close() override;
+
+  // Pointer: hover, move mode, dragging, the contextual menu.
+  bool Event_MouseDown(int x, int y) override;
+  void Event_MouseUp(int x, int y) override;
+  void Event_MouseEnter() override;
+  void Event_MouseExit() override;
+  void Event_MouseMove(int x, int y) override;
+  void Event_MouseDrag(int x, int y) override;
+  void Event_Moved() override;
+  bool Event_ConstructContextualMenu(MenuItem& base, int x, int y) override;
+  bool Event_ContextualMenuAction(MenuItem& hitItem) override;
+
+  // The list (running-application list).
+  void LoadCurrProcessMethod();
+  bool CheckRemoveHelperMethod(const std::string& path);
+  Ref<Picture> GetIconMethod(Ref<FolderItem> file, const std::string& kind);
+
+  // The picture.
+  void MakeImageMethod();
+  int32_t SetWinWidthMethod();
+
+  // Actions on an application.
+  void ShowAppMethod(int32_t index);
+  void ProcessActionMethod(int32_t pid, const std::string& action);
+  void HideOthersActionMethod(int32_t pid);
+  void AppleScriptRevealInFinderMethod(Ref<FolderItem> file);
+  // The Finder script that reveals `file` (quoted names escaped as AppleScript strings).
+  static std::string RevealScript(const Ref<FolderItem>& file);
+
+  // Starts the fade-out: FadeCount = 0, then FadeOutTimer.Mode = 2.
+  void CloseMethod();
+  // Shows the strip and places it above or below the palette.
+  void ShowOptionWinMethod();
+
+  // The contextual menu's items, in order; "-" is a separator.
+  static const std::vector<std::string>& ContextualItems();
+
+ protected:
+  void Layout() override;
+  void CreateControls() override;
+  void ApplyLevel(int level) override;
+  void FadeInEnded() override;
+  void FadeOutEnded() override;
+
+ private:
+  // The strip centred on the palette, above it or below it when there is no room above.
+  void PlaceOptionWin();
+  void StopCountdown();
+  void RestartCountdown();
+  bool ValidIndex(int32_t index) const {
+    return index >= 0 && static_cast<size_t>(index) < ProcessInfoArr.size();
+  }
+};
+
+}  // namespace qb

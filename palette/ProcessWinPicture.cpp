@@ -1,0 +1,102 @@
+// The palette's picture: background, close box, prefs icon, the icons with
+// the hover highlight and quit badge, and the About label.
+#include "core/MaskedImage.h"
+#include "core/Resources.h"
+#include "palette/ProcessWin.h"
+#include "platform/framework/System.h"
+
+namespace qb {
+
+int32_t ProcessWin::SetWinWidthMethod() {
+  const int64_t count = static_cast<int64_t>(ProcessInfoArr.size());
+  CurrIconSize = 128;
+  int32_t w = 0;
+  for (;;) {
+    w = static_cast<int32_t>((CurrIconSize + 2) * count + DefaultLeft * 2);
+    const bool fits = w <= Screen(0).Width;
+    const bool atFloor = CurrIconSize - 8 < kMinIconSize;
+    if (!fits && !atFloor) CurrIconSize = CurrIconSize - 8;
+    BackgroundTask();
+    if (fits || atFloor) break;
+  }
+  return w;
+}
+
+void ProcessWin::MakeImageMethod() {
+  const int32_t n = static_cast<int32_t>(ProcessInfoArr.size()) - 1;
+  const int32_t W = SetWinWidthMethod();
+  const int32_t cell = CurrIconSize + 2;
+  const int32_t H = cell + 2 * DefaultLeft;
+
+  SetHeight(H);
+  SetWidth(W);
+  SetLeft(static_cast<int32_t>((Screen(0).Width - Width()) / 2.0));
+
+  MainPic = NewPicture(W, H, 32);
+  MainPicMask = NewPicture(W, H, 32);
+  Graphics& g = MainPic->Graphics();
+  Graphics& gm = MainPicMask->Graphics();
+
+  // The background; the colour picture draws in its initial black.
+  gm.ForeColor = RGB(200, 200, 200);
+  g.FillRoundRect(0, 0, MainPic->Width(), MainPic->Height(), 20, 20);
+  gm.FillRoundRect(0, 0, MainPic->Width(), MainPic->Height(), 20, 20);
+
+  // The close box, cut by the palette's corner, and the prefs icon; neither is in the mask.
+  Ref<Picture> closeIcon = CloseIcon30();
+  closeIcon->Mask(true)->Graphics().DrawPicture(CloseIcon30Mask(), 0, 0);
+  g.DrawPicture(closeIcon, -5, -5);
+  g.DrawPicture(PrefIcon12(), Width() - 15, 3);
+
+  for (int32_t i = 0; i <= n; ++i) {
+    const ProcessInfoClass& rec = *ProcessInfoArr[i];
+    const int32_t x = DefaultLeft + i * cell + 1;
+
+    if (EnterValue && !MoveWinPlace && !RefreshValue && CurrIndex == i && CurrIndex != -1) {
+      g.PenWidth = 3;
+      g.PenHeight = 3;
+      g.ForeColor = RGB(50, 50, 50);
+      g.FillRoundRect(x, DefaultTop, cell, cell, 10, 10);
+      g.ForeColor = RGB(250, 250, 250);
+      g.DrawRoundRect(x, DefaultTop, cell, cell, 10, 10);
+      g.DrawPicture(QuitIconEnterValue ? RedCloseIcon18() : GrayCloseIcon18(), x, DefaultTop);
+      gm.ForeColor = RGB(50, 50, 50);
+      gm.FillRoundRect(x, DefaultTop, cell, cell, 10, 10);
+    }
+
+    // A record without an icon leaves its cell empty.
+    if (rec.Icon && rec.IconMask) {
+      Ref<Picture> icon = NewPicture(CurrIconSize, CurrIconSize, 32);
+      Ref<Picture> iconMask = NewPicture(CurrIconSize, CurrIconSize, 32);
+      icon->Graphics().DrawPicture(rec.Icon, 0, 0, CurrIconSize, CurrIconSize, 0, 0, 128, 128);
+      iconMask->Graphics().DrawPicture(rec.IconMask, 0, 0, CurrIconSize, CurrIconSize, 0, 0, 128,
+                                       128);
+      icon->Mask(true)->Graphics().DrawPicture(iconMask, 0, 0);
+      iconMask->Mask(true)->Graphics().DrawPicture(rec.IconMask, 0, 0, CurrIconSize, CurrIconSize,
+                                                   0, 0, 128, 128);
+      g.DrawPicture(icon, x, DefaultTop + 1);
+      gm.DrawPicture(iconMask, x, DefaultTop + 1);
+    }
+    BackgroundTask();
+  }
+
+  if (AboutTextEnterValue) {
+    g.ForeColor = RGB(250, 250, 250);
+    gm.ForeColor = RGB(250, 250, 250);
+    g.Bold = gm.Bold = true;
+  } else {
+    g.ForeColor = RGB(230, 230, 230);
+    gm.ForeColor = RGB(200, 200, 200);
+    g.Bold = gm.Bold = false;
+  }
+  for (Graphics* layer : {&g, &gm}) {
+    layer->TextFont = "Apple Braille";
+    layer->TextSize = 12;
+    layer->DrawString("About Quillbar", 10, Height() - 3);
+  }
+
+  pic = JoinMaskedImage(MainPic, MainPicMask);
+  Refresh(true);
+}
+
+}  // namespace qb

@@ -1,0 +1,76 @@
+#include "palette/ToolTipWin.h"
+
+#include "platform/framework/Picture.h"
+#include "platform/kit/QuartzMBS.h"
+#include "platform/kit/WindowMBS.h"
+
+namespace qb {
+
+ToolTipWin::ToolTipWin() : Window("ToolTipWin") {}
+
+void ToolTipWin::Layout() {
+  Placement = 0;
+  SetDesignSize(100, 15);
+  MinWidth = 64;
+  MinHeight = 64;
+  MaxWidth = 32000;
+  MaxHeight = 32000;
+  Frame = 7;
+  Composite = HasBackColor = false;
+  BackColor = RGB(255, 255, 255);
+  Title = "Untitled";
+  DesignVisible = false;
+  FullScreen = false;
+  MenuBarVisible = true;
+  CloseButton = true;
+  Resizeable = false;
+  LiveResize = true;
+  MaximizeButton = false;
+  MinimizeButton = true;
+  MacProcID = 1044;
+}
+
+void ToolTipWin::CreateControls() { _CreateControls0(); }
+
+void ToolTipWin::_CreateControls0() {
+  AppNameText = AddControl<StaticText>("AppNameText");
+  AppNameText->Place(2, 1, 96, 12);
+  AppNameText->TextFont = "Geneva";
+  AppNameText->TextSize = 10;
+  AppNameText->TextColor = Color{0xF1, 0xF1, 0xF1};
+  AppNameText->TextAlign = 1;
+  AppNameText->LockLeft = AppNameText->LockTop = AppNameText->LockRight =
+      AppNameText->LockBottom = true;
+  AppNameText->TabIndex = 0;
+  AppNameText->TabStop = true;
+}
+
+void ToolTipWin::Event_Open() {
+  MakeTransparentMBS(*this);
+  SetTransparencyMBS(*this, 50);
+}
+
+void ToolTipWin::CheckWinWidthMethod() {
+  Ref<Picture> p = NewPicture(Width(), Height(), 32);
+  SetWidth(p->Graphics().StringWidth(AppNameText->Text()) + 6);
+}
+
+void ToolTipWin::Event_Paint(Graphics& /*g*/) {
+  Ref<Picture> colour = NewPicture(Width(), Height(), 32);
+  Ref<Picture> mask = NewPicture(Width(), Height(), 32);
+  colour->Graphics().FillRoundRect(0, 0, Width(), Height(), 5, 5);
+  mask->Graphics().FillRoundRect(0, 0, Width(), Height(), 5, 5);
+  Ref<CGImageMBS> image = CGCreateImageMBS(colour, mask);
+  Ref<CGContextMBS> ctx = WindowCGContextMBS(*this);
+  ctx->ClearRect(CGMakeRectMBS(0, 0, Width(), Height()));
+  ctx->SetRGBFillColor(0, 0, 0, 0.5);
+  ctx->FillRect(CGMakeRectMBS(0, 0, Width(), Height()));
+  ctx->DrawPicture(image, CGMakeRectMBS(0, 0, Width(), Height()));
+  ctx->Flush();
+}
+
+void CloseToolTip() {
+  if (ToolTipWin* tip = Existing<ToolTipWin>()) tip->Close();
+}
+
+}  // namespace qb

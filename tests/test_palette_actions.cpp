@@ -1,0 +1,160 @@
+// The actions on one listed application and their effects on the process
+// table, the palette's list and its fade; the Finder script.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/framework/PictureData.h"
+#include "platform/host/Host.h"
+#include "tests/PaletteFixture.h"
+
+namespace qb::test {
+namespace {
+
+class PaletteActionsTest : public PaletteTest {
+ protected:
+  void SetUp() override {
+    PaletteTest::SetUp();
+    AddApps(3);  // the list: the program itself, App0, App1, App2
+    OpenRestingPalette();
+  }
+  bool FadingOut() { return Pal().FadeOutTimer->Mode() == 2; }
+  std::vector<int> Listed() {
+    std::vector<int> pids;
+    for (const auto& r : Pal().ProcessInfoArr) pids.push_back(r->ProcessID);
+    return pids;
+  }
+};
+
+TEST_F(PaletteActionsTest, BringingForwardOpensTheBundleShowsTheProcessAndFadesOutUnlessOption) {
+  const int walked = sim.BackgroundTaskCount();
+  Pal().ShowAppMethod(2);
+  EXPECT_EQ(sim.Details("launch"), std::vector<std::string>{AppBundle(1)});
+  EXPECT_EQ(sim.Last("launch").value, 1) << "with activation";
+  EXPECT_EQ(sim.Pids("visible"), std::vector<int>{AppPid(1)});
+  EXPECT_EQ(sim.Last("visible").value, 1);
+  EXPECT_TRUE(FadingOut());
+  EXPECT_EQ(sim.BackgroundTaskCount() - walked, 4) << "once per process walked";
+
+  Pal().FadeOutTimer->SetMode(0);
+  sim.SetModifiers({.option = true});
+  Pal().ShowAppMethod(1);
+  EXPECT_EQ(sim.Count("launch"), 2);
+  EXPECT_FALSE(FadingOut()) << "with Option the palette stays";
+
+  // Without a file only the process is shown.
+  sim.ReleaseModifiers();
+  Pal().ProcessInfoArr[3]->AppFile = nullptr;
+  Pal().ShowAppMethod(3);
+  EXPECT_EQ(sim.Count("launch"), 2);
+  EXPECT_EQ(sim.Pids("visible").back(), AppPid(2));
+  EXPECT_TRUE(FadingOut());
+}
+
+TEST_F(PaletteActionsTest, AnIndexOutsideTheListOrAVanishedApplicationDoesNothing) {
+  sim.RemoveProcess(AppPid(2));
+  for (int index : {-1, 4, 1000, 3}) {
+    SCOPED_TRACE(index);
+    Pal().ShowAppMethod(index);
+  }
+  for (const char* action : {"Quit Application", "Kill Process", "Hide Application"})
+    Pal().ProcessActionMethod(AppPid(2), action);
+  Pal().ProcessActionMethod(AppPid(0), "Minimize");
+  EXPECT_TRUE(sim.Log().empty());
+  EXPECT_FALSE(FadingOut());
+  EXPECT_EQ(Listed(), (std::vector<int>{kOwnPid, AppPid(0), AppPid(1), AppPid(2)}));
+}
+
+TEST_F(PaletteActionsTest, QuitTakesTheRecordOffAtOnceWithoutHighlightAndLeavesThePaletteOpen) {
+  sim.SetQuitIgnored(AppPid(0));  // it may refuse, or ask to save first
+  PointAt(IconX(1), IconY());
+  const int wide = Pal().Width();
+  Pal().ProcessActionMethod(AppPid(0), "quit application");
+  EXPECT_EQ(sim.Pids("quit"), std::vector<int>{AppPid(0)});
+  EXPECT_EQ(Listed(), (std::vector<int>{kOwnPid, AppPid(1), AppPid(2)}));
+  EXPECT_FALSE(Pal().RefreshValue);
+  EXPECT_EQ(Pal().Width(), wide - (Pal().CurrIconSize + 2));
+  EXPECT_FALSE(FadingOut());
+  const int cell = Pal().CurrIconSize + 2;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NE(QColor(Pal().MainPic->Data().image.pixel(15 + i * cell + cell - 7, 15 + cell - 7)),
+              QColor(50, 50, 50))
+        << "no highlight on icon " << i;
+}
+
+TEST_F(PaletteActionsTest, KillFadesOutAndReportsAFailureByItsNumber) {
+  Pal().ProcessActionMethod(AppPid(0), "Kill Process");
+  EXPECT_EQ(sim.Pids("kill"), std::vector<int>{AppPid(0)});
+  EXPECT_EQ(sim.Count("msgbox"), 0);
+  EXPECT_TRUE(FadingOut());
+
+  Pal().FadeOutTimer->SetMode(0);
+  sim.SetKillError(AppPid(1), 1);
+  Pal().ProcessActionMethod(AppPid(1), "Kill Process");
+  EXPECT_EQ(sim.Details("msgbox"), std::vector<std::string>{"Can't kill the process. 1"});
+  EXPECT_TRUE(FadingOut());
+  EXPECT_EQ(Listed().size(), 4u) << "a killed application stays listed";
+}
+
+TEST_F(PaletteActionsTest, HideHidesThatProcessAndFadesOutHideOthersHidesEveryOtherOne) {
+  Pal().ProcessActionMethod(AppPid(1), "Hide Application");
+  EXPECT_EQ(sim.Pids("visible"), std::vector<int>{AppPid(1)});
+  EXPECT_EQ(sim.Last("visible").value, 0);
+  EXPECT_TRUE(FadingOut());
+
+  Pal().FadeOutTimer->SetMode(0);
+  sim.ClearLog();
+  Pal().HideOthersActionMethod(AppPid(1));
+  EXPECT_EQ(sim.Pids("visible"), (std::vector<int>{kOwnPid, AppPid(0), AppPid(2)}));
+  EXPECT_EQ(sim.Values("visible"), (std::vector<int>{0, 0, 0}));
+  EXPECT_TRUE(sim.ProgramHidden());
+  EXPECT_FALSE(FadingOut());
+}
+
+TEST_F(PaletteActionsTest, TheFinderScriptQuotesEachNameAndRevealsThatExactItem) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("qb-reveal-" + std::to_string(getpid()));
+  fs::create_directories(base / "Docs");
+  fs::create_directories(base / "Mail.app" / "Contents");
+  for (const char* name : {"notes.txt", "report.APP", "say \"hi\" \\ bye"})
+    std::ofstream(base / "Docs" / name).close();
+  // The folders above the test's own, from the inside out.
+  std::string outer;
+  for (auto it = base.end(); it != base.begin();) {
+    --it;
+    if (!it->empty() && *it != "/") outer += " of folder \"" + it->string() + "\"";
+  }
+  struct Row {
+    fs::path item;
+    std::string phrase, specifier;
+    bool folder;
+  };
+  const Row rows[] = {
+      {base / "Mail.app", "reveal application file ", "\"Mail.app\"", false},
+      {base / "Docs", "reveal folder ", "\"Docs\"", true},
+      {base / "Docs" / "notes.txt", "reveal document file ", "\"notes.txt\" of folder \"Docs\"", false},
+      {base / "Docs" / "report.APP", "reveal application file ", "\"report.APP\" of folder \"Docs\"", false},
+      {base / "Docs" / "say \"hi\" \\ bye", "reveal document file ",
+       "\"say \\\"hi\\\" \\\\ bye\" of folder \"Docs\"", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.item.string());
+    auto file = New<FolderItem>(r.item);
+    EXPECT_EQ(ProcessWin::RevealScript(file), "tell application \"Finder\"\ractivate \r" + r.phrase +
+                                                  r.specifier + outer + "\rend tell ");
+    const size_t ran = sim.Scripts().size();
+    Pal().AppleScriptRevealInFinderMethod(file);
+    ASSERT_EQ(sim.Scripts().size(), ran + 1);
+    EXPECT_EQ(sim.Scripts().back().kind, ScriptCommand::Kind::Reveal);
+    EXPECT_EQ(sim.Scripts().back().path, r.item.string());
+    EXPECT_EQ(sim.Scripts().back().folder, r.folder);
+  }
+  Pal().AppleScriptRevealInFinderMethod(nullptr);
+  EXPECT_EQ(sim.Scripts().size(), std::size(rows));
+  fs::remove_all(base);
+}
+
+}  // namespace
+}  // namespace qb::test

@@ -1,0 +1,93 @@
+// The palette's list: which running processes it shows, and each record.
+#include <gtest/gtest.h>
+
+#include "platform/framework/PictureData.h"
+#include "tests/PaletteFixture.h"
+
+namespace qb::test {
+namespace {
+
+class PaletteListTest : public PaletteTest {};
+
+TEST_F(PaletteListTest, ListsTheKeptProcessesInTheKitsOrderWithTheirRecords) {
+  struct Row {
+    int pid;
+    std::string path;
+    bool kept;
+    std::string appFile;  // "" for an absent file
+  };
+  const std::vector<Row> rows = {
+      {10, "/Applications/Zed.app/Contents/MacOS/Zed", true, "/Applications/Zed.app"},
+      {11, "/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder", true,
+       "/System/Library/CoreServices/Finder.app"},
+      {12, "/System/Library/CoreServices/Dock.app/Contents/MacOS/Dock", false, ""},
+      {13, "/System/Applications/Notes.app/Contents/MacOS/Notes", false, ""},
+      {14, "/SystemTools/probe", true, "/SystemTools/probe"},
+      {15, "/SystemTools/probeHelper", false, ""},
+      {16, "/Applications/Foo.app/Contents/Library/LoginItems/FooHelper", false, ""},
+      {17, "/Applications/Bar.app/Contents/Helpers/agent", false, ""},
+      {18, "/usr/sbin/printDaemon", false, ""},
+      {19, "/usr/bin/xterm", true, "/usr/bin/xterm"},
+      // Found as written: a lower-case "daemon" is not a Daemon.
+      {20, "/usr/libexec/settings-daemon", true, "/usr/libexec/settings-daemon"},
+      {21, "/Applications/Mail.app/Contents/MacOS/Mail", true, "/Applications/Mail.app"},
+      {22, "/Applications/Mail.app/Contents/MacOS/Mail", true, "/Applications/Mail.app"},
+      // A "MacOS" folder at the top of the volume has no bundle above it.
+      {23, "/MacOS/tool", true, ""},
+  };
+  for (const Row& r : rows) sim.AddProcess(r.pid, r.path);
+  OpenPalette();
+
+  const auto& list = Pal().ProcessInfoArr;
+  ASSERT_FALSE(list.empty());
+  // The program's own process comes first in the kit's order and is listed.
+  EXPECT_EQ(list[0]->ProcessID, kOwnPid);
+  EXPECT_EQ(list[0]->AppName, "Quillbar");
+  EXPECT_EQ(list[0]->AppFile->Name(), "Quillbar.app");
+
+  size_t at = 1;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path);
+    if (!r.kept) continue;
+    ASSERT_LT(at, list.size());
+    const ProcessInfoClass& rec = *list[at++];
+    EXPECT_EQ(rec.ProcessID, r.pid);
+    EXPECT_EQ(rec.Path, r.path);
+    EXPECT_EQ(rec.AppName, std::filesystem::path(r.path).filename().string());
+    if (r.appFile.empty()) {
+      EXPECT_FALSE(rec.AppFile);
+      EXPECT_FALSE(rec.Icon);
+      EXPECT_FALSE(rec.IconMask);
+    } else {
+      ASSERT_TRUE(rec.AppFile);
+      EXPECT_EQ(rec.AppFile->NativePath().string(), r.appFile);
+      ASSERT_TRUE(rec.Icon);
+      ASSERT_TRUE(rec.IconMask);
+      EXPECT_EQ(rec.Icon->Width(), 128);
+      EXPECT_EQ(rec.IconMask->Height(), 128);
+    }
+  }
+  EXPECT_EQ(at, list.size());
+}
+
+TEST_F(PaletteListTest, IconLookupGivesTheBundlesIconOrMaskAndNothingElse) {
+  sim.AddProcess(30, "/Applications/Red.app/Contents/MacOS/Red");
+  sim.SetFileIcon("/Applications/Red.app", DiscIcon(QColor(220, 20, 20)));
+  OpenPalette();
+  ProcessWin& pal = Pal();
+
+  // Given the executable, the bundle rule applies again.
+  auto exe = New<FolderItem>("/Applications/Red.app/Contents/MacOS/Red");
+  Ref<Picture> icon = pal.GetIconMethod(exe, "icon");
+  Ref<Picture> mask = pal.GetIconMethod(exe, "mask");
+  ASSERT_TRUE(icon);
+  ASSERT_TRUE(mask);
+  EXPECT_EQ(QColor(icon->Data().image.pixel(64, 64)), QColor(220, 20, 20));
+  EXPECT_EQ(qGray(mask->Data().image.pixel(64, 64)), 0);    // the disc shows
+  EXPECT_EQ(qGray(mask->Data().image.pixel(2, 2)), 255);    // around it is hidden
+  EXPECT_FALSE(pal.GetIconMethod(exe, "thumbnail"));
+  EXPECT_FALSE(pal.GetIconMethod(nullptr, "icon"));
+}
+
+}  // namespace
+}  // namespace qb::test

@@ -1,0 +1,198 @@
+// The palette window: its fade cycle on itself and the strip, the idle
+// countdown, where it opens, and where the strip stands.
+#include <gtest/gtest.h>
+
+#include "activation/OptionFunctionWin.h"
+#include "core/PrefClass.h"
+#include "palette/ToolTipWin.h"
+#include "tests/PaletteFixture.h"
+
+namespace qb::test {
+namespace {
+
+std::vector<int> Range(int from, int to, int step) {
+  std::vector<int> v;
+  for (int x = from; step > 0 ? x <= to : x >= to; x += step) v.push_back(x);
+  return v;
+}
+
+std::vector<int> Last(const std::vector<int>& v, size_t n) {
+  return std::vector<int>(v.end() - static_cast<std::ptrdiff_t>(std::min(n, v.size())), v.end());
+}
+
+std::vector<std::string> Destroyed(const SimHost& sim) { return sim.Details("window.destroy"); }
+
+class PaletteWindowTest : public PaletteTest {};
+
+TEST_F(PaletteWindowTest, FadesInCountsDownSixSecondsAndFadesOutClosingStripThenPalette) {
+  AddApps(2);
+  OpenPalette();
+  ProcessWin& pal = Pal();
+  EXPECT_TRUE(GlobalModule::ShowValue);
+  EXPECT_EQ(sim.Levels("ProcessWin"), std::vector<int>{300});
+
+  sim.Advance(11 * 10);
+  EXPECT_EQ(sim.Levels("ProcessWin"), (std::vector<int>{300, 150, 135, 120, 105, 90, 75, 60, 45, 30, 15, 0}));
+  EXPECT_EQ(Last(sim.Levels("OptionFunctionWin"), 11), Range(150, 0, -15));
+  EXPECT_EQ(pal.FadeTimer->Mode(), 0);
+  EXPECT_EQ(pal.FadeCount, 150);
+  EXPECT_EQ(pal.AutoFadeOutTimer->Mode(), 2);
+  EXPECT_EQ(pal.AutoFadeOutCount, 5);
+
+  sim.Advance(5000);
+  EXPECT_EQ(pal.AutoFadeOutCount, 0);
+  EXPECT_EQ(pal.FadeOutTimer->Mode(), 0);
+  sim.Advance(1000);
+  EXPECT_EQ(pal.AutoFadeOutCount, -1);
+  EXPECT_EQ(pal.AutoFadeOutTimer->Mode(), 0);
+  EXPECT_EQ(pal.FadeOutTimer->Mode(), 2);
+  EXPECT_EQ(pal.FadeCount, 0);
+
+  Instance<ToolTipWin>().Show();
+  sim.ClearLog();
+  sim.Advance(10 * 10);
+  EXPECT_NE(Existing<ProcessWin>(), nullptr);
+  sim.Advance(10);
+  EXPECT_EQ(sim.Levels("ProcessWin"), Range(0, 150, 15));
+  EXPECT_EQ(sim.Levels("OptionFunctionWin"), Range(0, 150, 15));
+  const auto gone = Destroyed(sim);
+  const auto strip = std::find(gone.begin(), gone.end(), "OptionFunctionWin");
+  const auto palette = std::find(gone.begin(), gone.end(), "ProcessWin");
+  ASSERT_NE(strip, gone.end());
+  ASSERT_NE(palette, gone.end());
+  EXPECT_LT(strip, palette) << "the strip closes first";
+  EXPECT_FALSE(GlobalModule::ShowValue);
+  EXPECT_EQ(Existing<ToolTipWin>(), nullptr);
+  EXPECT_EQ(Existing<OptionFunctionWin>(), nullptr);
+}
+
+TEST_F(PaletteWindowTest, ShownByTheKeysThePaletteStaysAfterItsFadeIn) {
+  OpenPalette();
+  GlobalModule::ShowWithKey = true;
+  sim.Advance(110 + 20000);
+  ASSERT_NE(Existing<ProcessWin>(), nullptr);
+  EXPECT_EQ(Pal().AutoFadeOutTimer->Mode(), 0);
+  EXPECT_EQ(Pal().FadeOutTimer->Mode(), 0);
+}
+
+TEST_F(PaletteWindowTest, PointerInsideHoldsTheCountdownAndLeavingRestartsItUnlessShownByKeys) {
+  AddApps(2);
+  OpenRestingPalette();
+  ProcessWin& pal = Pal();
+  sim.Advance(3000);
+  EXPECT_EQ(pal.AutoFadeOutCount, 2);
+
+  PointAt(IconX(1), IconY());
+  EXPECT_EQ(pal.AutoFadeOutCount, 5);
+  EXPECT_EQ(pal.AutoFadeOutTimer->Mode(), 0);
+  sim.Advance(20000);
+  EXPECT_EQ(pal.FadeOutTimer->Mode(), 0);
+
+  sim.MoveTo(0, 0);
+  EXPECT_EQ(pal.AutoFadeOutCount, 5);
+  EXPECT_EQ(pal.AutoFadeOutTimer->Mode(), 2);
+  EXPECT_EQ(pal.CurrIndex, -1);
+  sim.Advance(6000);
+  EXPECT_EQ(pal.FadeOutTimer->Mode(), 2);
+
+  // Back in, then out while the keys hold the palette: no countdown.
+  pal.FadeOutTimer->SetMode(0);
+  PointAt(IconX(0), IconY());
+  GlobalModule::ShowWithKey = true;
+  sim.MoveTo(0, 0);
+  EXPECT_EQ(pal.AutoFadeOutTimer->Mode(), 0);
+}
+
+TEST_F(PaletteWindowTest, CloseMethodAgainDuringTheFadeOutStartsItOverFromOpaque) {
+  OpenRestingPalette();
+  Pal().CloseMethod();
+  EXPECT_TRUE(sim.Levels("ProcessWin").empty()) << "no level until the next tick";
+  sim.Advance(5 * 10);
+  Pal().CloseMethod();
+  sim.Advance(10 * 10);
+  ASSERT_NE(Existing<ProcessWin>(), nullptr);
+  sim.Advance(10);
+  EXPECT_EQ(Existing<ProcessWin>(), nullptr);
+  std::vector<int> want = Range(0, 60, 15);
+  for (int v : Range(0, 150, 15)) want.push_back(v);
+  EXPECT_EQ(sim.Levels("ProcessWin"), want);
+}
+
+TEST_F(PaletteWindowTest, AFadeOutTickAheadOfTheFadeInEndsTheFadeInAndStillCloses) {
+  OpenPalette();
+  ProcessWin& pal = Pal();
+  pal.CloseMethod();
+  // A host may deliver the fade-out's tick first; left running, the two
+  // ticks would step the level back and forth and never close.
+  pal.FadeOutTimer_Action(*pal.FadeOutTimer);
+  EXPECT_EQ(pal.FadeTimer->Mode(), 0);
+  sim.Advance(10 * 10);
+  EXPECT_EQ(Existing<ProcessWin>(), nullptr);
+  EXPECT_EQ(Existing<OptionFunctionWin>(), nullptr);
+}
+
+TEST_F(PaletteWindowTest, DeactivationWithNoPaletteBuildsOneThatClosesWithItsStrip) {
+  AddApps(1);
+  OpenRestingPalette();
+  Pal().CloseMethod();
+  sim.Advance(200);
+  ASSERT_EQ(Existing<ProcessWin>(), nullptr);
+  sim.ClearLog();
+
+  sim.Deactivate();
+  EXPECT_EQ(sim.Count("window.create"), 2) << "a new palette and its strip";
+  EXPECT_EQ(sim.Pids("visible"), std::vector<int>{kOwnPid});
+  EXPECT_TRUE(sim.ProgramHidden());
+  sim.Advance(200);
+  EXPECT_EQ(Existing<ProcessWin>(), nullptr);
+  EXPECT_EQ(Existing<OptionFunctionWin>(), nullptr);
+  EXPECT_FALSE(GlobalModule::ShowValue);
+}
+
+TEST_F(PaletteWindowTest, ActivationBringsAnOpenPaletteForwardButNotOneThatFadesOut) {
+  OpenRestingPalette();
+  ProcessWin* first = &Pal();
+  sim.Activate();
+  EXPECT_EQ(&Pal(), first);
+  EXPECT_EQ(sim.Count("window.create"), 0);
+
+  Pal().CloseMethod();
+  sim.Advance(50);
+  sim.Activate();
+  sim.Advance(60);
+  EXPECT_EQ(Existing<ProcessWin>(), nullptr);
+  EXPECT_EQ(sim.Count("window.create"), 0);
+}
+
+TEST_F(PaletteWindowTest, OpensCentredAtTheSavedTopWithTheStripAboveOrBelow) {
+  AddApps(3);
+  OpenPalette();
+  struct Row {
+    int winLeft, winTop, top;
+    bool stripBelow;
+  };
+  // Without a saved position the top is where the framework centred the
+  // 447-pixel design on the 900-pixel screen.
+  const Row rows[] = {{0, 0, 226, false}, {500, 0, 0, true},  {0, 300, 300, false},
+                      {700, 45, 45, true}, {1, 46, 46, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.winLeft << "," << r.winTop);
+    // Closed by its frame: the strip stays and the next palette places it again.
+    sim.RequestClose("ProcessWin");
+    GlobalModule::MyPref->WinLeft = r.winLeft;
+    GlobalModule::MyPref->WinTop = r.winTop;
+    ProcessWin& pal = Instance<ProcessWin>();
+    const SimWindow* w = sim.FindWindow("ProcessWin");
+    const SimWindow* strip = sim.FindWindow("OptionFunctionWin");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(w->top, r.top);
+    EXPECT_EQ(w->left, (1440 - pal.Width()) / 2);
+    EXPECT_EQ(strip->left, pal.Left() + (pal.Width() - 245) / 2);
+    EXPECT_EQ(strip->top, r.stripBelow ? r.top + pal.Height() : r.top - 24);
+  }
+  const auto made = sim.Details("window.create");
+  EXPECT_EQ(std::count(made.begin(), made.end(), "OptionFunctionWin"), 1) << "one strip for all";
+}
+
+}  // namespace
+}  // namespace qb::test
