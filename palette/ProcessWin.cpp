@@ -78,21 +78,24 @@ void ProcessWin::Event_Paint(Graphics& /*g*/) { PaintMaskedImage(*this, pic); }
 void ProcessWin::Event_Close() {
   GlobalModule::ShowValue = false;
   CloseToolTip();
+  // However the palette closes (its fade-out, or the window manager's close
+  // request), the strip beside it goes too.
+  if (OptionFunctionWin* strip = Existing<OptionFunctionWin>()) strip->Close();
 }
 
 void ProcessWin::ApplyLevel(int level) {
   SetTransparencyMBS(*this, level);
-  SetTransparencyMBS(Instance<OptionFunctionWin>(), level);
+  // A strip the window manager closed stays closed: building it anew here
+  // would put it, opaque, in the screen's corner.
+  if (OptionFunctionWin* strip = Existing<OptionFunctionWin>()) SetTransparencyMBS(*strip, level);
 }
 
 void ProcessWin::FadeInEnded() {
   if (!GlobalModule::ShowWithKey) AutoFadeOutTimer->SetMode(2);
 }
 
-void ProcessWin::FadeOutEnded() {
-  Instance<OptionFunctionWin>().Close();
-  Close();
-}
+// The close takes the strip with it.
+void ProcessWin::FadeOutEnded() { Close(); }
 
 void ProcessWin::AutoFadeOutTimer_Action(Timer& t) {
   AutoFadeOutCount = AutoFadeOutCount - 1;

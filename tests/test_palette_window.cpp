@@ -177,7 +177,7 @@ TEST_F(PaletteWindowTest, OpensCentredAtTheSavedTopWithTheStripAboveOrBelow) {
                       {700, 45, 45, true}, {1, 46, 46, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << r.winLeft << "," << r.winTop);
-    // Closed by its frame: the strip stays and the next palette places it again.
+    // Closed by its frame, with its strip: the next palette places a new one.
     sim.RequestClose("ProcessWin");
     GlobalModule::MyPref->WinLeft = r.winLeft;
     GlobalModule::MyPref->WinTop = r.winTop;
@@ -191,7 +191,9 @@ TEST_F(PaletteWindowTest, OpensCentredAtTheSavedTopWithTheStripAboveOrBelow) {
     EXPECT_EQ(strip->top, r.stripBelow ? r.top + pal.Height() : r.top - 24);
   }
   const auto made = sim.Details("window.create");
-  EXPECT_EQ(std::count(made.begin(), made.end(), "OptionFunctionWin"), 1) << "one strip for all";
+  EXPECT_EQ(std::count(made.begin(), made.end(), "OptionFunctionWin"),
+            std::count(made.begin(), made.end(), "ProcessWin"))
+      << "one strip per palette";
 }
 
 }  // namespace
