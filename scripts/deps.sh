@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-base-dev libqt6dbus6
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxres-dev libxtst-dev
+  # fuzzing (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # desktop tests and scripts/run.sh: a virtual display, a window manager,
   # a compositor for translucency, a tray host, and tools to drive and see it
   xvfb xauth xfonts-base openbox xcompmgr trayer
