@@ -12,25 +12,13 @@ namespace qb {
 CheckVisibleTimerWin::CheckVisibleTimerWin() : Window("CheckVisibleTimerWin") {}
 
 void CheckVisibleTimerWin::Layout() {
+  // The rest of the design is the framework's default.
   Placement = 2;
   SetDesignSize(0, 0);
-  MinWidth = 64;
-  MinHeight = 64;
-  MaxWidth = 32000;
-  MaxHeight = 32000;
   Frame = 7;
-  Composite = false;
-  HasBackColor = false;
-  BackColor = RGB(255, 255, 255);
   Title = "Untitled";
   DesignVisible = false;
-  FullScreen = false;
-  MenuBarVisible = true;
   CloseButton = false;
-  Resizeable = false;
-  LiveResize = true;
-  MaximizeButton = false;
-  MinimizeButton = true;
   MacProcID = 1104;
 }
 

@@ -31,25 +31,13 @@ int StripColumn(int x) { return x / kColumnWidth; }
 OptionFunctionWin::OptionFunctionWin() : Window("OptionFunctionWin") {}
 
 void OptionFunctionWin::Layout() {
+  // The rest of the design is the framework's default.
   Placement = 0;
   SetDesignSize(245, 24);
   MinWidth = 24;
   MinHeight = 24;
-  MaxWidth = 32000;
-  MaxHeight = 32000;
   Frame = 7;
-  Composite = false;
-  HasBackColor = false;
-  BackColor = RGB(255, 255, 255);
   Title = "Untitled";
-  DesignVisible = true;
-  FullScreen = false;
-  MenuBarVisible = true;
-  CloseButton = true;
-  Resizeable = false;
-  LiveResize = true;
-  MaximizeButton = false;
-  MinimizeButton = true;
   MacProcID = 1104;
 }
 

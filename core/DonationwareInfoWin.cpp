@@ -28,18 +28,12 @@ C* Styled(C* c, int left, int top, int width, int height, int tabIndex) {
 DonationwareInfoWin::DonationwareInfoWin() : FadingWin("DonationwareInfoWin", kDonationFade) {}
 
 void DonationwareInfoWin::Layout() {
+  // The rest of the design is the framework's default.
   SetDesignSize(488, 363);
-  MinWidth = 64;
-  MinHeight = 64;
-  MaxWidth = 32000;
-  MaxHeight = 32000;
   Title = "Donation";
   Frame = 7;
   Placement = 2;
   MacProcID = 1104;
-  Composite = HasBackColor = FullScreen = Resizeable = MaximizeButton = false;
-  BackColor = RGB(255, 255, 255);
-  DesignVisible = MenuBarVisible = CloseButton = LiveResize = MinimizeButton = true;
 }
 
 void DonationwareInfoWin::CreateControls() { _CreateControls0(); }

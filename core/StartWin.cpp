@@ -12,18 +12,12 @@ namespace qb {
 StartWin::StartWin() : FadingWin("StartWin", kSplashFade) {}
 
 void StartWin::Layout() {
+  // The rest of the design is the framework's default.
   SetDesignSize(128, 128);
-  MinWidth = 64;
-  MinHeight = 64;
-  MaxWidth = 32000;
-  MaxHeight = 32000;
   Title = "Quillbar";
   Frame = 7;
   Placement = 2;
   MacProcID = 1104;
-  Composite = HasBackColor = FullScreen = Resizeable = MaximizeButton = false;
-  BackColor = RGB(255, 255, 255);
-  DesignVisible = MenuBarVisible = CloseButton = LiveResize = MinimizeButton = true;
 }
 
 void StartWin::CreateControls() { AddFadeTimers(); }

@@ -17,25 +17,11 @@ ProcessWin::ProcessWin() : FadingWin("ProcessWin", kPaletteFade) {}
 
 void ProcessWin::Layout() {
   MenuBar = MenuBar1();
+  // The rest of the design is the framework's default.
   Placement = 2;
   SetDesignSize(396, 447);
-  MinWidth = 64;
-  MinHeight = 64;
-  MaxWidth = 32000;
-  MaxHeight = 32000;
   Frame = 7;
-  Composite = false;
-  HasBackColor = false;
-  BackColor = RGB(255, 255, 255);
   Title = "";
-  DesignVisible = true;
-  FullScreen = false;
-  MenuBarVisible = true;
-  CloseButton = true;
-  Resizeable = false;
-  LiveResize = true;
-  MaximizeButton = false;
-  MinimizeButton = true;
   MacProcID = 1104;
 }
 

@@ -9,24 +9,12 @@ namespace qb {
 ToolTipWin::ToolTipWin() : Window("ToolTipWin") {}
 
 void ToolTipWin::Layout() {
+  // The rest of the design is the framework's default.
   Placement = 0;
   SetDesignSize(100, 15);
-  MinWidth = 64;
-  MinHeight = 64;
-  MaxWidth = 32000;
-  MaxHeight = 32000;
   Frame = 7;
-  Composite = HasBackColor = false;
-  BackColor = RGB(255, 255, 255);
   Title = "Untitled";
   DesignVisible = false;
-  FullScreen = false;
-  MenuBarVisible = true;
-  CloseButton = true;
-  Resizeable = false;
-  LiveResize = true;
-  MaximizeButton = false;
-  MinimizeButton = true;
   MacProcID = 1044;
 }
 

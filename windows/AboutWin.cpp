@@ -26,25 +26,12 @@ C* Styled(C* c, int left, int top, int width, int height, int tabIndex) {
 AboutWin::AboutWin() : FadingWin("AboutWin", kAboutFade) {}
 
 void AboutWin::Layout() {
+  // The rest of the design is the framework's default.
   Placement = 2;
   SetDesignSize(414, 292);
-  MinWidth = 64;
-  MinHeight = 64;
-  MaxWidth = 32000;
-  MaxHeight = 32000;
   Frame = 7;
-  Composite = false;
-  HasBackColor = false;
   BackColor = RGB(0x29, 0x29, 0x29);
   Title = "About Win";
-  DesignVisible = true;
-  FullScreen = false;
-  MenuBarVisible = true;
-  CloseButton = true;
-  Resizeable = false;
-  LiveResize = true;
-  MaximizeButton = false;
-  MinimizeButton = true;
   MacProcID = 1104;
 }
 

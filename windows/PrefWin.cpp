@@ -36,25 +36,11 @@ PrefClass& Pref() {
 PrefWin::PrefWin() : FadingWin("PrefWin", kPrefFade) {}
 
 void PrefWin::Layout() {
+  // The rest of the design is the framework's default.
   Placement = 2;
   SetDesignSize(381, 214);
-  MinWidth = 64;
-  MinHeight = 64;
-  MaxWidth = 32000;
-  MaxHeight = 32000;
   Frame = 7;
-  Composite = false;
-  HasBackColor = false;
-  BackColor = RGB(0xFF, 0xFF, 0xFF);
   Title = "Preferences";
-  DesignVisible = true;
-  FullScreen = false;
-  MenuBarVisible = true;
-  CloseButton = true;
-  Resizeable = false;
-  LiveResize = true;
-  MaximizeButton = false;
-  MinimizeButton = true;
   MacProcID = 1104;
 }
 

@@ -34,7 +34,8 @@ class Window : public std::enable_shared_from_this<Window> {
 
   const std::string& ClassName() const { return className_; }
 
-  // Design, applied by Layout before the window exists on screen.
+  // Design, applied by Layout before the window exists on screen. The
+  // defaults here are the design every window starts from.
   std::string Title;
   int Frame = 0;
   int Placement = 0;
