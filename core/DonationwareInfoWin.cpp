@@ -1,5 +1,6 @@
 #include "core/DonationwareInfoWin.h"
 
+#include "core/ControlDesign.h"
 #include "core/App.h"
 #include "core/GlobalModule.h"
 #include "core/PrefClass.h"
@@ -12,16 +13,6 @@ namespace qb {
 namespace {
 
 constexpr Color kLinkColour{0x0B, 0x2E, 0xC1};
-
-// Design common to the labels, the button and the group boxes.
-template <class C>
-C* Styled(C* c, int left, int top, int width, int height, int tabIndex) {
-  c->Place(left, top, width, height);
-  c->TabIndex = tabIndex;
-  c->TextFont = "Geneva";
-  c->TextSize = 12;
-  return c;
-}
 
 }  // namespace
 

@@ -21,7 +21,25 @@ void FadingWin::OpenFade() {
 
 void FadingWin::ApplyLevel(int level) { SetTransparencyMBS(*this, level); }
 
+namespace {
+// Levels from here on hide a window altogether.
+constexpr int kInvisibleLevel = 200;
+}  // namespace
+
+// A window that opens invisible and is told to fade out before any tick has
+// shown it closes at the next tick, unseen: letting the fade-in tick first
+// would flash it at the level the fade-out starts from.
+bool FadingWin::ClosesUnseen() const {
+  return !levelApplied_ && fade_.openLevel >= kInvisibleLevel && FadeOutTimer &&
+         FadeOutTimer->Mode() != 0;
+}
+
 void FadingWin::FadeTimer_Action(Timer& t) {
+  if (ClosesUnseen()) {
+    t.SetMode(0);
+    return;
+  }
+  levelApplied_ = true;
   ApplyLevel(FadeCount);
   FadeCount -= fade_.step;
   if (FadeCount < fade_.inBound) {
@@ -35,6 +53,12 @@ void FadingWin::FadeOutTimer_Action(Timer& t) {
   // A fade-out started while the fade-in still runs takes over: left running,
   // the two would step the one level back and forth and never close.
   if (FadeTimer && FadeTimer->Mode() != 0) FadeTimer->SetMode(0);
+  if (ClosesUnseen()) {
+    t.SetMode(0);
+    FadeOutEnded();
+    return;
+  }
+  levelApplied_ = true;
   ApplyLevel(FadeCount);
   FadeCount += fade_.step;
   if (FadeCount > fade_.outLimit) {

@@ -41,9 +41,11 @@ class FadingWin : public Window {
   virtual void ApplyLevel(int level);
   virtual void FadeInEnded() {}
   virtual void FadeOutEnded() { Close(); }
+  bool ClosesUnseen() const;
 
  private:
   FadeValues fade_;
+  bool levelApplied_ = false;  // a tick has applied a level since the window opened
 };
 
 // The values of the four fading windows.

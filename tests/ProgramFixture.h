@@ -16,6 +16,13 @@
 
 namespace qb::test {
 
+// from, from + step, ... up to and including `to` (step may be negative).
+inline std::vector<int> Range(int from, int to, int step) {
+  std::vector<int> v;
+  for (int x = from; step > 0 ? x <= to : x >= to; x += step) v.push_back(x);
+  return v;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {

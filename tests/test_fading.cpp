@@ -9,12 +9,6 @@
 namespace qb::test {
 namespace {
 
-std::vector<int> Range(int from, int to, int step) {
-  std::vector<int> v;
-  for (int x = from; step > 0 ? x <= to : x >= to; x += step) v.push_back(x);
-  return v;
-}
-
 std::vector<int> Concat(std::vector<int> a, const std::vector<int>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;

@@ -10,12 +10,6 @@
 namespace qb::test {
 namespace {
 
-std::vector<int> Range(int from, int to, int step) {
-  std::vector<int> v;
-  for (int x = from; step > 0 ? x <= to : x >= to; x += step) v.push_back(x);
-  return v;
-}
-
 std::vector<int> Last(const std::vector<int>& v, size_t n) {
   return std::vector<int>(v.end() - static_cast<std::ptrdiff_t>(std::min(n, v.size())), v.end());
 }
@@ -143,10 +137,13 @@ TEST_F(PaletteWindowTest, DeactivationWithNoPaletteBuildsOneThatClosesWithItsStr
   EXPECT_EQ(sim.Count("window.create"), 2) << "a new palette and its strip";
   EXPECT_EQ(sim.Pids("visible"), std::vector<int>{kOwnPid});
   EXPECT_TRUE(sim.ProgramHidden());
-  sim.Advance(200);
-  EXPECT_EQ(Existing<ProcessWin>(), nullptr);
+  sim.Advance(10);
+  EXPECT_EQ(Existing<ProcessWin>(), nullptr) << "closed at its first tick";
   EXPECT_EQ(Existing<OptionFunctionWin>(), nullptr);
   EXPECT_FALSE(GlobalModule::ShowValue);
+  // Built to be faded out, it is never seen: no level below invisible reaches either window.
+  for (const char* cls : {"ProcessWin", "OptionFunctionWin"})
+    for (int level : sim.Levels(cls)) EXPECT_GE(level, 200) << cls;
 }
 
 TEST_F(PaletteWindowTest, ActivationBringsAnOpenPaletteForwardButNotOneThatFadesOut) {

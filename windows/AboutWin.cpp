@@ -1,5 +1,6 @@
 #include "windows/AboutWin.h"
 
+#include "core/ControlDesign.h"
 #include "core/DonationwareInfoWin.h"
 #include "core/Resources.h"
 #include "platform/framework/System.h"
@@ -11,15 +12,6 @@ namespace {
 
 constexpr Color kBlack{0x00, 0x00, 0x00};
 constexpr Color kLinkColour{0x03, 0x00, 0x4F};
-
-template <class C>
-C* Styled(C* c, int left, int top, int width, int height, int tabIndex) {
-  c->Place(left, top, width, height);
-  c->TabIndex = tabIndex;
-  c->TextFont = "Geneva";
-  c->TextSize = 12;
-  return c;
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "windows/PrefWin.h"
 
+#include "core/ControlDesign.h"
 #include "core/GlobalModule.h"
 #include "core/MenuBar1.h"
 #include "core/PrefClass.h"
@@ -10,15 +11,6 @@ namespace {
 
 constexpr Color kBlack{0x00, 0x00, 0x00};
 constexpr const char* kGroup = "ActivateSettingGroupbox";
-
-template <class C>
-C* Styled(C* c, int left, int top, int width, int height, int tabIndex, double textSize) {
-  c->Place(left, top, width, height);
-  c->TabIndex = tabIndex;
-  c->TextFont = "Geneva";
-  c->TextSize = textSize;
-  return c;
-}
 
 // The record the window edits. It is absent only at the first start, before
 // the donation window has closed: build it as the palette does, from the file

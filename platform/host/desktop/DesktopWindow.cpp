@@ -2,7 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -173,7 +175,17 @@ void DesktopWindowWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void DesktopWindowWidget::leaveEvent(QEvent*) {
+  // A popup menu opening takes the pointer without the pointer leaving: the
+  // window keeps its hover, which the menu's choice acts on. Whether the
+  // pointer did leave is settled when the menu is gone (PointerCheck).
+  if (QApplication::activePopupWidget()) return;
   ToOwner([](Window& w) { w.InputMouseLeave(); });
+}
+
+void DesktopWindowWidget::PointerCheck() {
+  if (!rect().contains(mapFromGlobal(QCursor::pos()))) {
+    ToOwner([](Window& w) { w.InputMouseLeave(); });
+  }
 }
 
 void DesktopWindowWidget::closeEvent(QCloseEvent* e) {

@@ -33,6 +33,9 @@ class DesktopWindowWidget : public QWidget {
   void SetSurface(const QImage& surface);
   void MakeTranslucent();
   bool Floating() const { return floating_; }
+  // Reports the pointer's leaving if it is no longer over the window (after a
+  // popup menu, which holds back the leave its opening causes).
+  void PointerCheck();
 
  protected:
   void paintEvent(QPaintEvent* e) override;

@@ -7,6 +7,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/Menu.h"
 #include "platform/host/desktop/DesktopHostImpl.h"
+#include "platform/host/desktop/DesktopWindow.h"
 
 namespace qb {
 
@@ -68,10 +69,20 @@ QString MenuText(const MenuItem& item) {
 
 }  // namespace
 
-void DesktopHost::PopupMenu(Window& /*owner*/, const MenuItem& base, int screenX, int screenY,
+void DesktopHost::PopupMenu(Window& owner, const MenuItem& base, int screenX, int screenY,
                             std::function<void(int)> chosen) {
   auto* menu = new QMenu;
   Own(menu);
+  // The owner's hover outlives the menu's grab; once the choice is delivered
+  // (the menu goes after its triggered signal), a pointer that has left by
+  // then is reported.
+  for (DesktopWindowWidget* w : windows_) {
+    if (w->Owner() != &owner) continue;
+    QPointer<DesktopWindowWidget> under(w);
+    QObject::connect(menu, &QObject::destroyed, &anchor_, [under] {
+      if (under) under->PointerCheck();
+    });
+  }
   auto shared = std::make_shared<std::function<void(int)>>(std::move(chosen));
   for (int i = 0; i < base.Count(); ++i) {
     Ref<MenuItem> item = base.Item(i);
