@@ -19,6 +19,8 @@ PACKAGES=(
   dbus-x11 procps
   # fonts: Latin, and Hangul for the donation window
   fonts-dejavu-core fonts-nanum
+  # the click sound (aplay), where the machine has an audio device
+  alsa-utils
 )
 
 missing=()
