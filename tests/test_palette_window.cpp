@@ -114,12 +114,15 @@ TEST_F(PaletteWindowTest, CloseMethodAgainDuringTheFadeOutStartsItOverFromOpaque
 
 TEST_F(PaletteWindowTest, AFadeOutTickAheadOfTheFadeInEndsTheFadeInAndStillCloses) {
   OpenPalette();
+  sim.Advance(10);  // one fade-in tick: the palette is on screen
   ProcessWin& pal = Pal();
   pal.CloseMethod();
   // A host may deliver the fade-out's tick first; left running, the two
   // ticks would step the level back and forth and never close.
-  pal.FadeOutTimer_Action(*pal.FadeOutTimer);
-  EXPECT_EQ(pal.FadeTimer->Mode(), 0);
+  Runtime::Dispatch([&] {
+    pal.FadeOutTimer_Action(*pal.FadeOutTimer);
+    EXPECT_EQ(pal.FadeTimer->Mode(), 0);
+  });
   sim.Advance(10 * 10);
   EXPECT_EQ(Existing<ProcessWin>(), nullptr);
   EXPECT_EQ(Existing<OptionFunctionWin>(), nullptr);
