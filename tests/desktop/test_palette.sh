@@ -6,7 +6,9 @@
 #   icon in every cell, Quillbar's own in Quillbar's;
 # - holding Super+Alt+Control shows it while another program stays active, and
 #   releasing the keys over an icon brings that program's window to the front,
-#   for each of the three programs (which also ties each cell to its program).
+#   for each of the three programs (which also ties each cell to its program);
+# - shown from the tray icon, a plain click on an icon brings that program to
+#   the front and makes it active, and the palette fades out.
 #
 #   test_palette.sh <path to Quillbar.app/Contents/MacOS/Quillbar>
 set -uo pipefail
@@ -69,7 +71,7 @@ done
 for ((i = 0; i < ${#names[@]}; i++)); do
   o=$(((i == 0) ? 1 : 0))
   qb_activate "${wins[o]}" || qb_abort "cannot make ${names[o]} active"
-  qb_wait_no_window ProcessWin 15 || qb_abort "the palette stays while another program is active"
+  qb_wait_palette_closed 15 || qb_abort "the palette stays while another program is active"
 
   xdo keydown super alt ctrl
   if ! qb_palette 5; then
@@ -93,6 +95,22 @@ for ((i = 0; i < ${#names[@]}; i++)); do
   fi
   qb_check "the palette fades out after the release" qb_wait_no_window ProcessWin 10
 done
+
+# A plain click, with the palette shown from the tray icon (it stays up until
+# its idle countdown runs out): a click in xcalc's icon, well off the quit
+# badge in its top-left corner, brings xcalc to the front and makes it active.
+qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"
+qb_palette_from_tray || qb_abort "the tray icon shows no palette"
+qb_check "over xcalc's icon (1) the name tip shows" qb_hover_icon 1
+qb_check "... centred under that icon" tip_under_icon
+qb_shot hover-xcalc >/dev/null || qb_abort "no screenshot"
+spread=$(qb_spread "$QB_SHOT" "$GX" "$GY" "$GW" "$GH")
+qb_check "the screenshot shows the tip's name (spread $spread)" test "${spread:-0}" -gt 20
+xdo click 1 >/dev/null
+xcalc_on_top() { [[ $(qb_topmost_of "${wins[@]}") == "$XCALC_WIN" ]]; }
+qb_check "a click on xcalc's icon brings xcalc to the front" qb_wait 5 xcalc_on_top
+qb_check "... and makes it active" qb_wait 5 qb_is_active "$XCALC_WIN"
+qb_check "the palette fades out after the click" qb_wait_no_window ProcessWin 10
 
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 qb_finish
