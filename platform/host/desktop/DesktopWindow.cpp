@@ -255,7 +255,11 @@ void DesktopWindow::SetVisible(bool visible) {
 }
 
 void DesktopWindow::BringToFront() {
-  if (!widget_ || !widget_->isVisible()) return;
+  if (!widget_) return;
+  // A shown window the program hid along with itself (its Deactivate hides
+  // it): bringing it forward shows the program again, as showing one does.
+  if (widget_->WantVisible() && host_.AppHidden()) host_.ShowOwnWindows();
+  if (!widget_->isVisible()) return;
   widget_->raise();
   if (host_.TakeFocusRequest()) widget_->activateWindow();
 }
