@@ -1,6 +1,7 @@
 #pragma once
 // The palette of running applications: its list, picture, fade cycle, pointer
 // handling and the actions on an application.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -105,6 +106,17 @@ class ProcessWin : public FadingWin {
   bool ValidIndex(int32_t index) const {
     return index >= 0 && static_cast<size_t>(index) < ProcessInfoArr.size();
   }
+
+  // A record's icon and icon mask as the picture draws them at CurrIconSize.
+  // A redraw comes with every pointer move, so they are kept, by list index,
+  // and made again only when the record's pictures or the size change.
+  struct SizedIcon {
+    Ref<Picture> Icon;
+    Ref<Picture> IconMask;
+    std::array<uint64_t, 5> Key{};
+  };
+  std::vector<SizedIcon> sizedIcons_;
+  const SizedIcon& IconAtSize(int32_t index);
 };
 
 }  // namespace qb

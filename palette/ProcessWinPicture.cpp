@@ -1,5 +1,7 @@
 // The palette's picture: background, close box, prefs icon, the icons with
 // the hover highlight and quit badge, and the About label.
+#include <utility>
+
 #include "core/MaskedImage.h"
 #include "core/Resources.h"
 #include "palette/ProcessWin.h"
@@ -22,6 +24,32 @@ int32_t ProcessWin::SetWinWidthMethod() {
   return w;
 }
 
+const ProcessWin::SizedIcon& ProcessWin::IconAtSize(int32_t index) {
+  const ProcessInfoClass& rec = *ProcessInfoArr[index];
+  SizedIcon& icon = sizedIcons_[index];
+  auto gen = [](const Ref<Picture>& p) {
+    const Ref<Picture> m = p->Mask(false);
+    return std::pair{p->Generation(), m ? m->Generation() : uint64_t{0}};
+  };
+  const auto [iconGen, iconOwnMaskGen] = gen(rec.Icon);
+  const auto [maskGen, maskOwnMaskGen] = gen(rec.IconMask);
+  const std::array<uint64_t, 5> key{static_cast<uint64_t>(CurrIconSize), iconGen, iconOwnMaskGen,
+                                    maskGen, maskOwnMaskGen};
+  if (icon.Icon && icon.Key == key) return icon;
+
+  // The icon cut by its mask, and the mask cut by itself.
+  icon.Icon = NewPicture(CurrIconSize, CurrIconSize, 32);
+  icon.IconMask = NewPicture(CurrIconSize, CurrIconSize, 32);
+  icon.Icon->Graphics().DrawPicture(rec.Icon, 0, 0, CurrIconSize, CurrIconSize, 0, 0, 128, 128);
+  icon.IconMask->Graphics().DrawPicture(rec.IconMask, 0, 0, CurrIconSize, CurrIconSize, 0, 0, 128,
+                                        128);
+  icon.Icon->Mask(true)->Graphics().DrawPicture(icon.IconMask, 0, 0);
+  icon.IconMask->Mask(true)->Graphics().DrawPicture(rec.IconMask, 0, 0, CurrIconSize,
+                                                    CurrIconSize, 0, 0, 128, 128);
+  icon.Key = key;
+  return icon;
+}
+
 void ProcessWin::MakeImageMethod() {
   const int32_t n = static_cast<int32_t>(ProcessInfoArr.size()) - 1;
   const int32_t W = SetWinWidthMethod();
@@ -32,6 +60,7 @@ void ProcessWin::MakeImageMethod() {
   SetWidth(W);
   SetLeft(static_cast<int32_t>((Screen(0).Width - Width()) / 2.0));
 
+  sizedIcons_.resize(ProcessInfoArr.size());
   MainPic = NewPicture(W, H, 32);
   MainPicMask = NewPicture(W, H, 32);
   Graphics& g = MainPic->Graphics();
@@ -66,16 +95,9 @@ void ProcessWin::MakeImageMethod() {
 
     // A record without an icon leaves its cell empty.
     if (rec.Icon && rec.IconMask) {
-      Ref<Picture> icon = NewPicture(CurrIconSize, CurrIconSize, 32);
-      Ref<Picture> iconMask = NewPicture(CurrIconSize, CurrIconSize, 32);
-      icon->Graphics().DrawPicture(rec.Icon, 0, 0, CurrIconSize, CurrIconSize, 0, 0, 128, 128);
-      iconMask->Graphics().DrawPicture(rec.IconMask, 0, 0, CurrIconSize, CurrIconSize, 0, 0, 128,
-                                       128);
-      icon->Mask(true)->Graphics().DrawPicture(iconMask, 0, 0);
-      iconMask->Mask(true)->Graphics().DrawPicture(rec.IconMask, 0, 0, CurrIconSize, CurrIconSize,
-                                                   0, 0, 128, 128);
-      g.DrawPicture(icon, x, DefaultTop + 1);
-      gm.DrawPicture(iconMask, x, DefaultTop + 1);
+      const SizedIcon& icon = IconAtSize(i);
+      g.DrawPicture(icon.Icon, x, DefaultTop + 1);
+      gm.DrawPicture(icon.IconMask, x, DefaultTop + 1);
     }
     BackgroundTask();
   }

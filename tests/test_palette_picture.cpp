@@ -162,6 +162,39 @@ TEST_F(PalettePictureTest, ARedrawShowsAnIconAndItsMaskAsTheyAreNow) {
   EXPECT_EQ(GreyAt(pal.MainPicMask, x, y), 200);
 }
 
+TEST_F(PalettePictureTest, RedrawsFromKeptIconsDrawWhatAFreshPaletteDraws) {
+  AddApps(20);
+  OpenRestingPalette();
+  auto pixels = [](const Ref<Picture>& p) { return p->Data().image.copy(); };
+  Pal().MakeImageMethod();
+  const QImage wide = pixels(Pal().MainPic), wideMask = pixels(Pal().MainPicMask);
+  // Fitted to a narrower screen and back: the icons are made at another
+  // size, then at this one again.
+  sim.SetScreen(1000, 900);
+  Pal().MakeImageMethod();
+  ASSERT_LT(Pal().CurrIconSize, 64);
+  const QImage narrow = pixels(Pal().MainPic), narrowMask = pixels(Pal().MainPicMask);
+  sim.SetScreen(1440, 900);
+  Pal().MakeImageMethod();
+  EXPECT_TRUE(pixels(Pal().MainPic) == wide);
+  EXPECT_TRUE(pixels(Pal().MainPicMask) == wideMask);
+
+  // A new palette makes every icon afresh, and draws the same.
+  sim.RequestClose("ProcessWin");
+  sim.SetScreen(1000, 900);
+  ProcessWin& fresh = Instance<ProcessWin>();
+  EXPECT_TRUE(pixels(fresh.MainPic) == narrow);
+  EXPECT_TRUE(pixels(fresh.MainPicMask) == narrowMask);
+
+  // An icon given a mask of its own, all hiding: the white it is drawn on
+  // shows, cut to the icon's shape.
+  fresh.ProcessInfoArr[1]->Icon->Mask(true);
+  fresh.MakeImageMethod();
+  const int in = fresh.CurrIconSize / 2, y = fresh.DefaultTop + 1 + in;
+  EXPECT_EQ(At(fresh.MainPic, CellX(1) + in, y), QColor(255, 255, 255));
+  EXPECT_EQ(At(fresh.MainPic, CellX(2) + in, y), QColor(narrow.pixel(CellX(2) + in, y)));
+}
+
 TEST_F(PalettePictureTest, NoHighlightOffTheStripOutsideWhileQuittingOrPastTheList) {
   AddApps(2);
   OpenRestingPalette();

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,6 +143,11 @@ TEST(Picture, FillRoundRectRoundsOnlyTheCorners) {
   bool grey = false;
   for (int i = 0; i < 10; ++i) grey |= Raw(p, i, i) != kWhite && Raw(p, i, i) != kBlack;
   EXPECT_TRUE(grey);
+  // One far larger than the picture is cut to it.
+  Ref<Picture> small = NewPicture(10, 10, 32);
+  small->Graphics().FillRoundRect(-50000, -50000, 100000, 100000, 20, 20);
+  EXPECT_EQ(Raw(small, 0, 0), kBlack);
+  EXPECT_EQ(Raw(small, 9, 9), kBlack);
 }
 
 // How a mask of one grey lets a red picture over a blue one.
@@ -410,6 +419,194 @@ TEST(Picture, HangulTextFindsAFont) {
   p->Graphics().DrawString("한국유저 기부 방법", 2, 20);
   EXPECT_GT(InkOf(p, 20).count, 40);
   EXPECT_GT(p->Graphics().StringWidth("한국"), 12);
+}
+
+// Drawing lays its pixels with its own routines where QPainter's set-up would
+// cost more than the pixels: they must give exactly the painter's pixels.
+
+// Reproducible noise in the picture format; translucent pixels too on request.
+QImage Noise(int w, int h, uint32_t seed, bool translucent) {
+  std::mt19937 rng(seed);
+  QImage img(w, h, kPictureFormat);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t a = translucent && rng() % 3 == 0 ? rng() % 256 : 255;
+      auto ch = [&] { return (rng() % 256) * a / 255; };
+      const uint32_t r = ch(), g = ch(), b = ch();
+      reinterpret_cast<uint32_t*>(img.scanLine(y))[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  return img;
+}
+
+Ref<Picture> PictureOf(const QImage& img) {
+  auto data = std::make_shared<PictureData>();
+  data->image = img;
+  return Ref<Picture>(std::make_shared<Picture>(data));
+}
+
+TEST(Picture, OwnPixelRoutinesGiveThePaintersPixels) {
+  const QImage back = Noise(120, 110, 1, true);
+  // Sources: noise seen through a noisy mask, so every alpha occurs.
+  auto source = [](int w, int h) {
+    Ref<Picture> pic = PictureOf(Noise(w, h, 2, false));
+    pic->Mask(true)->Data().image = Noise(w, h, 3, false);
+    pic->Mask(true)->Touch();
+    return pic;
+  };
+  const QColor ink(30, 160, 220);
+  struct Case {
+    std::string name;
+    std::function<void(Graphics&, int, int)> ours;
+    std::function<void(QPainter&, int, int)> painter;
+  };
+  std::vector<Case> cases;
+  for (QSize size : {QSize(1, 1), QSize(7, 3), QSize(16, 16), QSize(37, 5), QSize(100, 100)}) {
+    Ref<Picture> src = source(size.width(), size.height());
+    cases.push_back({"picture " + std::to_string(size.width()) + "x" + std::to_string(size.height()),
+                     [src](Graphics& g, int x, int y) { g.DrawPicture(src, x, y); },
+                     [src](QPainter& p, int x, int y) { p.drawImage(x, y, ShownImage(*src)); }});
+  }
+  for (auto [w, h, arc] : {std::array{18, 18, 10}, {130, 90, 20}, {5, 5, 20}, {40, 12, 7}}) {
+    cases.push_back({"round rect " + std::to_string(w) + "x" + std::to_string(h),
+                     [=](Graphics& g, int x, int y) { g.FillRoundRect(x, y, w, h, arc, arc); },
+                     [=](QPainter& p, int x, int y) {
+                       p.setPen(Qt::NoPen);
+                       p.setBrush(ink);
+                       p.drawRoundedRect(QRectF(x, y, w, h), arc / 2.0, arc / 2.0);
+                     }});
+  }
+  for (auto [w, h, arc, pen] : {std::array{18, 18, 10, 3}, {60, 40, 20, 2}}) {
+    cases.push_back({"outline " + std::to_string(w) + "x" + std::to_string(h),
+                     [=](Graphics& g, int x, int y) {
+                       g.PenWidth = g.PenHeight = pen;
+                       g.DrawRoundRect(x, y, w, h, arc, arc);
+                     },
+                     [=](QPainter& p, int x, int y) {
+                       QPainterPath ring;
+                       ring.setFillRule(Qt::OddEvenFill);
+                       ring.addRoundedRect(QRectF(x, y, w, h), arc / 2.0, arc / 2.0);
+                       ring.addRoundedRect(QRectF(x + pen, y + pen, w - 2 * pen, h - 2 * pen),
+                                           arc / 2.0 - pen, arc / 2.0 - pen);
+                       p.fillPath(ring, ink);
+                     }});
+  }
+  cases.push_back({"oval", [](Graphics& g, int x, int y) { g.FillOval(x, y, 33, 20); },
+                   [&](QPainter& p, int x, int y) {
+                     p.setPen(Qt::NoPen);
+                     p.setBrush(ink);
+                     p.drawEllipse(QRectF(x, y, 33, 20));
+                   }});
+  for (int style = 0; style < 3; ++style) {
+    const bool bold = style == 1, underline = style == 2;
+    cases.push_back({"text style " + std::to_string(style),
+                     [=](Graphics& g, int x, int y) {
+                       g.TextSize = 13;
+                       g.Bold = bold;
+                       g.Underline = underline;
+                       g.DrawString("About Quillbar", x, y + 20);
+                     },
+                     [=](QPainter& p, int x, int y) {
+                       p.setFont(FontFor("System", 13, bold, false, underline));
+                       p.setPen(ink);
+                       p.drawText(QPointF(x, y + 20), QStringLiteral("About Quillbar"));
+                     }});
+  }
+
+  for (const Case& c : cases)
+    for (QPoint at : {QPoint(0, 0), QPoint(5, 7), QPoint(-4, -3), QPoint(110, 104)})
+      for (int round = 0; round < 2; ++round) {  // the second from what the first kept
+        SCOPED_TRACE(::testing::Message() << c.name << " at " << at.x() << "," << at.y()
+                                          << " round " << round);
+        Ref<Picture> pic = PictureOf(back.copy());
+        pic->Graphics().ForeColor = RGB(ink.red(), ink.green(), ink.blue());
+        c.ours(pic->Graphics(), at.x(), at.y());
+        QImage want = back.copy();
+        QPainter p(&want);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        c.painter(p, at.x(), at.y());
+        p.end();
+        ASSERT_TRUE(pic->Data().image == want);
+      }
+}
+
+TEST(Picture, JoinFollowsItsRuleForEveryPixel) {
+  // Each channel times how much the mask shows, 255 - its grey on white paper.
+  auto times = [](uint32_t c, uint32_t a) {
+    const uint32_t t = c * a;
+    return (t + (t >> 8) + 0x80) >> 8;
+  };
+  auto rule = [&](uint32_t c, uint32_t m) {
+    const uint32_t paper = 255 - qAlpha(m);
+    const uint32_t shows =
+        255 - (((qRed(m) + paper) * 11 + (qGreen(m) + paper) * 16 + (qBlue(m) + paper) * 5) >> 5);
+    return times(qAlpha(c), shows) << 24 | times(qRed(c), shows) << 16 |
+           times(qGreen(c), shows) << 8 | times(qBlue(c), shows);
+  };
+  for (int w : {1, 3, 4, 5, 8, 9, 15, 16, 17, 33, 301}) {
+    SCOPED_TRACE(w);
+    // Noise, then stretches of one colour behind black, white and grey masks.
+    QImage colour = Noise(w, 4, 4, true), mask = Noise(w, 4, 5, true);
+    const uint32_t masks[] = {0xff000000u, 0xffffffffu, 0xff373737u, 0x80404040u};
+    for (int y = 1; y < 4; ++y)
+      for (int x = 0; x < w; ++x) {
+        reinterpret_cast<uint32_t*>(colour.scanLine(y))[x] = y == 3 ? 0xff102030u : 0xffc0a080u;
+        reinterpret_cast<uint32_t*>(mask.scanLine(y))[x] = masks[(x / 5 + y) % 4];
+      }
+    const QImage out = JoinWithMask(colour, mask);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(Raw(out, x, y), rule(Raw(colour, x, y), Raw(mask, x, y))) << x << "," << y;
+  }
+}
+
+TEST(Picture, SharedPixelsAreNeverDrawnThrough) {
+  // Blank pictures of one size share their pixels until drawn on.
+  Ref<Picture> a = NewPicture(30, 20, 32), b = NewPicture(30, 20, 32);
+  a->Graphics().FillRect(0, 0, 30, 20);
+  EXPECT_EQ(Raw(b, 5, 5), kWhite);
+  EXPECT_EQ(Raw(NewPicture(30, 20, 32), 5, 5), kWhite);
+
+  // A rounded fill on a blank picture, made once and then shared.
+  auto filled = [](Color c) {
+    Ref<Picture> p = NewPicture(40, 30, 32);
+    p->Graphics().ForeColor = c;
+    p->Graphics().FillRoundRect(0, 0, 40, 30, 20, 20);
+    return p;
+  };
+  Ref<Picture> first = filled(RGB(200, 0, 0));
+  const QImage made = first->Data().image.copy();
+  Ref<Picture> second = filled(RGB(200, 0, 0));
+  EXPECT_TRUE(second->Data().image == made);
+  second->Graphics().FillRect(0, 0, 40, 30);
+  first->Graphics().FillRect(10, 10, 5, 5);
+  EXPECT_TRUE(filled(RGB(200, 0, 0))->Data().image == made);
+  EXPECT_EQ(Raw(filled(RGB(0, 0, 255)), 20, 15), kBlue);
+
+  // A window surface showing an image: drawing on either leaves the other.
+  Window w("Shared");
+  w.SetDesignSize(20, 10);
+  Ref<Picture> colour = Filled(20, 10, RGB(255, 0, 0));
+  Ref<CGImageMBS> image = CGCreateImageMBS(colour, Filled(20, 10, RGB(0, 0, 0)));
+  Ref<CGContextMBS> ctx = WindowCGContextMBS(w);
+  ctx->ClearRect(CGMakeRectMBS(0, 0, 20, 10));
+  ctx->DrawPicture(image, CGMakeRectMBS(0, 0, 20, 10));
+  EXPECT_EQ(Raw(w.Surface().Data().image, 3, 3), kRed);
+  ctx->SetRGBFillColor(0, 0, 1, 1);
+  ctx->FillRect(CGMakeRectMBS(0, 0, 20, 10));
+  EXPECT_EQ(Raw(w.Surface().Data().image, 3, 3), kBlue);
+  EXPECT_EQ(Raw(image->Data().image, 3, 3), kRed);
+  // Part cleared: an image inside it, and one reaching past it.
+  Ref<CGImageMBS> small = CGCreateImageMBS(Filled(4, 4, RGB(255, 0, 0)), Filled(4, 4, RGB(0, 0, 0)));
+  ctx->ClearRect(CGMakeRectMBS(0, 0, 10, 10));
+  ctx->DrawPicture(small, CGMakeRectMBS(2, 2, 4, 4));
+  const QImage& shown = w.Surface().Data().image;
+  EXPECT_EQ(Raw(shown, 0, 0), 0u);
+  EXPECT_EQ(Raw(shown, 3, 3), kRed);
+  EXPECT_EQ(Raw(shown, 15, 2), kBlue);
+  ctx->DrawPicture(small, CGMakeRectMBS(8, 0, 4, 4));
+  EXPECT_EQ(Raw(shown, 11, 1), kRed);
+  EXPECT_EQ(Raw(shown, 12, 1), kBlue);
 }
 
 TEST(Controls, StaticTextAlignsWithinItsWidth) {

@@ -8,17 +8,21 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStaticText>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/PictureData.h"
+#include "platform/framework/PixelRows.h"
 
 namespace qb {
 
@@ -27,33 +31,6 @@ namespace {
 uint64_t NextGeneration() {
   static std::atomic<uint64_t> counter{0};
   return ++counter;
-}
-
-QImage BlankImage(int width, int height, QRgb fill) {
-  if (width <= 0 || height <= 0) return QImage();
-  QImage img(width, height, kPictureFormat);
-  img.fill(fill);
-  return img;
-}
-
-// Every channel of a premultiplied pixel times a/255, rounded.
-inline uint32_t ScalePixel(uint32_t px, uint32_t a) {
-  uint32_t rb = (px & 0x00ff00ffu) * a;
-  rb = ((rb + ((rb >> 8) & 0x00ff00ffu) + 0x00800080u) >> 8) & 0x00ff00ffu;
-  uint32_t ag = ((px >> 8) & 0x00ff00ffu) * a;
-  ag = (ag + ((ag >> 8) & 0x00ff00ffu) + 0x00800080u) & 0xff00ff00u;
-  return ag | rb;
-}
-
-// How much of the colour a premultiplied mask pixel lets through, 0..255.
-// A transparent mask pixel reads as white paper; premultiplied channels never
-// exceed the alpha, so the sums stay within 255.
-inline uint32_t MaskShows(uint32_t m) {
-  if ((m >> 24) == 0xff && ((m ^ (m >> 8)) & 0xffff) == 0) return 255 - (m & 0xff);  // opaque grey
-  const uint32_t paper = 255 - (m >> 24);
-  const uint32_t r = ((m >> 16) & 0xff) + paper, g = ((m >> 8) & 0xff) + paper,
-                 b = (m & 0xff) + paper;
-  return 255 - ((r * 11 + g * 16 + b * 5) >> 5);
 }
 
 QImage InFormat(const QImage& img) {
@@ -120,7 +97,21 @@ QString Normalised(const QString& text) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The join and the text services
+// Blank images, the join, drawing images, and the text services
+
+QImage BlankImage(int width, int height, uint32_t fill) {
+  if (width <= 0 || height <= 0) return QImage();
+  static std::vector<QImage> kept;  // the last few sizes and fills
+  for (const QImage& k : kept)
+    if (k.width() == width && k.height() == height &&
+        *reinterpret_cast<const uint32_t*>(k.constBits()) == fill)
+      return k;
+  QImage img(width, height, kPictureFormat);
+  img.fill(fill);
+  if (kept.size() >= 8) kept.erase(kept.begin());
+  kept.push_back(img);
+  return img;
+}
 
 QImage JoinWithMask(const QImage& colour, const QImage& mask) {
   if (colour.isNull()) return QImage();
@@ -134,33 +125,44 @@ QImage JoinWithMask(const QImage& colour, const QImage& mask) {
     auto* o = reinterpret_cast<uint32_t*>(out.scanLine(y));
     int x = 0;
     if (y < mh) {
-      const auto* ms = reinterpret_cast<const uint32_t*>(m.constScanLine(y));
-      // Masks are mostly all white or all black: skip the multiply there.
-      // They and the pictures also run in long stretches of one value:
-      // reuse the last pixel's result while both stay the same.
-      uint32_t lastM = 0xff000000u, lastC = 0, lastOut = 0, shows = 255;
-      bool known = false;
-      for (; x < mw; ++x) {
-        const uint32_t mk = ms[x], px = cs[x];
-        if (mk != lastM) {
-          lastM = mk;
-          shows = MaskShows(mk);
-          known = false;
-        }
-        if (!known || px != lastC) {
-          lastC = px;
-          lastOut = shows == 255 ? px : shows == 0 ? 0u : ScalePixel(px, shows);
-          known = true;
-        }
-        o[x] = lastOut;
-      }
+      JoinRow(cs, reinterpret_cast<const uint32_t*>(m.constScanLine(y)), o, mw);
+      x = mw;
     }
     std::copy(cs + x, cs + w, o + x);
   }
   return out;
 }
 
-QImage JoinedImage(const Picture& pic, const Picture* mask) {
+void PutImage(QImage& dst, int x, int y, const QImage& src, bool replace) {
+  if (dst.isNull() || src.isNull()) return;
+  // Small pictures (icons, badges) are drawn many times a redraw, where
+  // setting up a painter costs more than the pixels; large ones go to the
+  // painter's wider vector code. Both round alike.
+  constexpr qsizetype kLoopArea = 32 * 32;
+  if (dst.format() != kPictureFormat || src.format() != kPictureFormat ||
+      (!replace && qsizetype{src.width()} * src.height() > kLoopArea)) {
+    QPainter p(&dst);
+    if (replace) p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(x, y, src);
+    return;
+  }
+  const QRect r = QRect(x, y, src.width(), src.height()).intersected(dst.rect());
+  if (r.isEmpty()) return;
+  // Every pixel of a shared image replaced: start from fresh pixels rather
+  // than a copy of the old.
+  if (replace && r == dst.rect() && !dst.isDetached()) dst = QImage(dst.size(), dst.format());
+  const qsizetype dStride = dst.bytesPerLine(), sStride = src.bytesPerLine();
+  uchar* dBits = dst.bits() + r.y() * dStride + r.x() * qsizetype{4};
+  const uchar* sBits = src.constBits() + (r.y() - y) * sStride + (r.x() - x) * qsizetype{4};
+  for (int row = 0; row < r.height(); ++row, dBits += dStride, sBits += sStride) {
+    const auto* s = reinterpret_cast<const uint32_t*>(sBits);
+    auto* d = reinterpret_cast<uint32_t*>(dBits);
+    if (replace) std::copy(s, s + r.width(), d);
+    else OverRow(s, d, r.width());
+  }
+}
+
+const QImage& JoinedImage(const Picture& pic, const Picture* mask) {
   PictureData& d = pic.Data();
   if (!mask || d.image.isNull()) return d.image;
   const uint64_t maskGen = mask->Generation();
@@ -172,7 +174,7 @@ QImage JoinedImage(const Picture& pic, const Picture* mask) {
   return d.joined;
 }
 
-QImage ShownImage(Picture& pic) {
+const QImage& ShownImage(Picture& pic) {
   const Ref<Picture> mask = pic.Mask(false);
   return JoinedImage(pic, mask.get());
 }
@@ -214,13 +216,37 @@ int AdvanceOf(const QFont& font, const QString& text) {
   return static_cast<int>(std::ceil(widest - 1e-6));
 }
 
+namespace {
+
+// One line of text with its baseline at `at`. Short labels are drawn again
+// on every redraw, and shaping them is most of the work: their layouts are
+// kept. A kept layout draws the same pixels as drawText, except the line of
+// underlined text, which goes the long way.
+void DrawLine(QPainter& p, const QFont& font, const QString& text, QPointF at) {
+  if (font.underline() || !p.transform().isIdentity()) return p.drawText(at, text);
+  static auto& kept = *new std::map<std::pair<QFont, QString>, QStaticText>;  // never destroyed
+  const std::pair<QFont, QString> key{font, text};
+  auto it = kept.find(key);
+  if (it == kept.end()) {
+    if (kept.size() >= 256) kept.clear();
+    QStaticText layout(text);
+    layout.setTextFormat(Qt::PlainText);
+    layout.prepare(QTransform(), font);
+    it = kept.emplace(key, std::move(layout)).first;
+  }
+  p.drawStaticText(QPointF(at.x(), at.y() - QFontMetricsF(font).ascent()), it->second);
+}
+
+}  // namespace
+
 int PaintText(QPainter& p, const QFont& font, const QString& text, double x, double baseline,
               int wrapWidth, int align, int alignWidth) {
   const QFontMetricsF fm(font);
   const double spacing = LineSpacingOf(font);
-  auto lineX = [&](double width) {
-    if (align == 1) return x + (alignWidth - width) / 2;
-    if (align == 2) return x + alignWidth - width;
+  // Only alignment needs a line's width: measuring shapes the text again.
+  auto lineX = [&](auto width) {
+    if (align == 1) return x + (alignWidth - width()) / 2;
+    if (align == 2) return x + alignWidth - width();
     return x;
   };
   p.setFont(font);
@@ -228,7 +254,8 @@ int PaintText(QPainter& p, const QFont& font, const QString& text, double x, dou
   for (const QString& para : Normalised(text).split(QLatin1Char('\n'))) {
     if (wrapWidth <= 0 || fm.horizontalAdvance(para) <= wrapWidth) {
       const double y = baseline + n * spacing;
-      if (!para.isEmpty()) p.drawText(QPointF(lineX(fm.horizontalAdvance(para)), y), para);
+      if (!para.isEmpty())
+        DrawLine(p, font, para, QPointF(lineX([&] { return fm.horizontalAdvance(para); }), y));
       ++n;
       continue;
     }
@@ -240,7 +267,7 @@ int PaintText(QPainter& p, const QFont& font, const QString& text, double x, dou
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(wrapWidth);
       const double y = baseline + n * spacing;
-      line.setPosition(QPointF(lineX(line.naturalTextWidth()), y - line.ascent()));
+      line.setPosition(QPointF(lineX([&] { return line.naturalTextWidth(); }), y - line.ascent()));
       ++n;
     }
     layout.endLayout();
@@ -255,6 +282,7 @@ int PaintText(QPainter& p, const QFont& font, const QString& text, double x, dou
 Picture::Picture(int width, int height) : data_(std::make_shared<PictureData>()) {
   data_->image = BlankImage(width, height, 0xffffffffu);
   Touch();
+  data_->blankGen = data_->generation;
 }
 
 Picture::Picture(std::shared_ptr<PictureData> data)
@@ -279,6 +307,7 @@ Ref<Picture> Picture::Mask(bool create) {
     auto m = std::make_shared<PictureData>();
     m->image = BlankImage(Width(), Height(), 0xffffffffu);
     mask_ = Ref<Picture>(std::make_shared<Picture>(std::move(m)));
+    mask_->Data().blankGen = mask_->Generation();
   }
   return mask_;
 }
@@ -314,6 +343,77 @@ struct PaintOn {
   std::optional<QPainter> painter;
 };
 
+// Antialiased shapes as runs of coverage. Windows fill the same small shapes
+// (highlights, outlines, badges) at every redraw, where the painter's set-up
+// costs far more than the pixels. The coverage is the painter's own, drawn
+// once at the origin; laid on with the painter's rounding it gives the same
+// pixels at any whole-pixel position.
+struct CoverRun {
+  int x, y, len;
+  uint32_t coverage;
+};
+using ShapeKey = std::array<int, 7>;  // kind, w, h and the kind's sizes
+
+// `draw` paints the shape in white on (0, 0, w, h).
+template <class Draw>
+const std::vector<CoverRun>& CoverageOf(const ShapeKey& key, Draw draw) {
+  static std::map<ShapeKey, std::vector<CoverRun>> kept;
+  auto it = kept.find(key);
+  if (it != kept.end()) return it->second;
+  if (kept.size() >= 64) kept.clear();
+  QImage img(key[1], key[2], kPictureFormat);
+  img.fill(0u);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    draw(p);
+  }
+  std::vector<CoverRun> runs;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* line = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    for (int x = 0; x < img.width();) {
+      const uint32_t a = line[x] >> 24;
+      int end = x + 1;
+      while (end < img.width() && line[end] >> 24 == a) ++end;
+      if (a != 0) runs.push_back(CoverRun{x, y, end - x, a});
+      x = end;
+    }
+  }
+  return kept.emplace(key, std::move(runs)).first->second;
+}
+
+// The shape of `key` in `colour` with its top-left at (x, y); `draw` as above.
+template <class Draw>
+void FillShape(Picture& pic, const ShapeKey& key, int x, int y, Color colour, Draw draw) {
+  QImage& img = pic.Data().image;
+  if (img.isNull()) return;
+  // Kept coverage is for shapes of a window's size, not for any size asked.
+  constexpr qint64 kMostKept = qint64{1} << 22;
+  if (img.format() != kPictureFormat || qint64{key[1]} * key[2] > kMostKept) {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(colour));
+    p.translate(x, y);
+    draw(p);
+  } else {
+    const std::vector<CoverRun>& runs = CoverageOf(key, draw);
+    const uint32_t px = qRgb(colour.r, colour.g, colour.b);
+    const int w = img.width(), h = img.height();
+    const qsizetype stride = img.bytesPerLine();
+    uchar* bits = nullptr;
+    for (const CoverRun& r : runs) {
+      const int row = y + r.y, x0 = std::max(x + r.x, 0), x1 = std::min(x + r.x + r.len, w);
+      if (row < 0 || row >= h || x0 >= x1) continue;
+      if (!bits) bits = img.bits();
+      CoverRow(reinterpret_cast<uint32_t*>(bits + row * stride) + x0, x1 - x0, px, r.coverage);
+    }
+  }
+  pic.Touch();
+}
+
 }  // namespace
 
 void Graphics::FillRect(int x, int y, int w, int h) {
@@ -322,10 +422,10 @@ void Graphics::FillRect(int x, int y, int w, int h) {
   const int x1 = std::min(x + w, img.width()), y1 = std::min(y + h, img.height());
   if (x0 >= x1 || y0 >= y1) return;
   const uint32_t px = qRgb(ForeColor.r, ForeColor.g, ForeColor.b);
-  for (int row = y0; row < y1; ++row) {
-    auto* line = reinterpret_cast<uint32_t*>(img.scanLine(row));
-    std::fill(line + x0, line + x1, px);
-  }
+  const qsizetype stride = img.bytesPerLine();
+  uchar* line = img.bits() + y0 * stride;
+  for (int row = y0; row < y1; ++row, line += stride)
+    FillRow(reinterpret_cast<uint32_t*>(line) + x0, x1 - x0, px);
   owner_.Touch();
 }
 
@@ -341,38 +441,51 @@ void Graphics::DrawRect(int x, int y, int w, int h) {
 void Graphics::FillRoundRect(int x, int y, int w, int h, int arcW, int arcH) {
   if (w <= 0 || h <= 0) return;
   if (arcW <= 0 || arcH <= 0) return FillRect(x, y, w, h);
-  PaintOn c(owner_, true);
-  if (!c.painter) return;
-  c.painter->setPen(Qt::NoPen);
-  c.painter->setBrush(ToQColor(ForeColor));
-  c.painter->drawRoundedRect(QRectF(x, y, w, h), arcW / 2.0, arcH / 2.0);
-  owner_.Touch();
+  PictureData& d = owner_.Data();
+  if (d.image.isNull()) return;
+  // Windows fill the same rounded background on a fresh picture at every
+  // redraw: over a blank picture, the last few results are kept and shared.
+  using Key = std::array<int, 9>;
+  static std::vector<std::pair<Key, QImage>> kept;
+  const bool blank = d.blankGen == d.generation;
+  const Key key{d.image.width(), d.image.height(), x, y, w, h, arcW, arcH,
+                static_cast<int>(qRgb(ForeColor.r, ForeColor.g, ForeColor.b))};
+  if (blank)
+    for (const auto& [k, image] : kept)
+      if (k == key) {
+        d.image = image;
+        owner_.Touch();
+        return;
+      }
+  FillShape(owner_, ShapeKey{0, w, h, arcW, arcH, 0, 0}, x, y, ForeColor, [&](QPainter& p) {
+    p.drawRoundedRect(QRectF(0, 0, w, h), arcW / 2.0, arcH / 2.0);
+  });
+  if (blank) {
+    if (kept.size() >= 4) kept.erase(kept.begin());
+    kept.emplace_back(key, d.image);
+  }
 }
 
 void Graphics::DrawRoundRect(int x, int y, int w, int h, int arcW, int arcH) {
   if (w <= 0 || h <= 0 || PenWidth <= 0 || PenHeight <= 0) return;
   if (arcW <= 0 || arcH <= 0) return DrawRect(x, y, w, h);
   if (2 * PenWidth >= w || 2 * PenHeight >= h) return FillRoundRect(x, y, w, h, arcW, arcH);
-  QPainterPath ring;
-  ring.setFillRule(Qt::OddEvenFill);
-  ring.addRoundedRect(QRectF(x, y, w, h), arcW / 2.0, arcH / 2.0);
-  // The inner edge follows the outer one, a pen's width in.
-  ring.addRoundedRect(QRectF(x + PenWidth, y + PenHeight, w - 2 * PenWidth, h - 2 * PenHeight),
-                      std::max(0.0, arcW / 2.0 - PenWidth), std::max(0.0, arcH / 2.0 - PenHeight));
-  PaintOn c(owner_, true);
-  if (!c.painter) return;
-  c.painter->fillPath(ring, ToQColor(ForeColor));
-  owner_.Touch();
+  const int pw = PenWidth, ph = PenHeight;
+  FillShape(owner_, ShapeKey{1, w, h, arcW, arcH, pw, ph}, x, y, ForeColor, [&](QPainter& p) {
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addRoundedRect(QRectF(0, 0, w, h), arcW / 2.0, arcH / 2.0);
+    // The inner edge follows the outer one, a pen's width in.
+    ring.addRoundedRect(QRectF(pw, ph, w - 2 * pw, h - 2 * ph), std::max(0.0, arcW / 2.0 - pw),
+                        std::max(0.0, arcH / 2.0 - ph));
+    p.drawPath(ring);
+  });
 }
 
 void Graphics::FillOval(int x, int y, int w, int h) {
   if (w <= 0 || h <= 0) return;
-  PaintOn c(owner_, true);
-  if (!c.painter) return;
-  c.painter->setPen(Qt::NoPen);
-  c.painter->setBrush(ToQColor(ForeColor));
-  c.painter->drawEllipse(QRectF(x, y, w, h));
-  owner_.Touch();
+  FillShape(owner_, ShapeKey{2, w, h, 0, 0, 0, 0}, x, y, ForeColor,
+            [&](QPainter& p) { p.drawEllipse(QRectF(0, 0, w, h)); });
 }
 
 void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
@@ -391,11 +504,11 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
 
 void Graphics::DrawPicture(const Ref<Picture>& pic, int x, int y) {
   if (!pic || pic->Width() <= 0 || pic->Height() <= 0) return;
-  QImage src = ShownImage(*pic);
-  if (pic.get() == &owner_) src = src.copy();
-  PaintOn c(owner_, false);
-  if (!c.painter) return;
-  c.painter->drawImage(x, y, src);
+  const QImage& src = ShownImage(*pic);
+  QImage& img = owner_.Data().image;
+  if (img.isNull()) return;
+  if (&src == &img) PutImage(img, x, y, src.copy());  // drawn on itself
+  else PutImage(img, x, y, src);
   owner_.Touch();
 }
 
@@ -426,9 +539,9 @@ void Graphics::DrawPicture(const Ref<Picture>& pic, int x, int y, int w, int h, 
     if (part != src.rect()) src = src.copy(part);  // beyond the picture: transparent
     else if (pic.get() == &owner_) src = src.copy();
   }
-  PaintOn c(owner_, false);
-  if (!c.painter) return;
-  c.painter->drawImage(x, y, src);
+  QImage& img = owner_.Data().image;
+  if (img.isNull()) return;
+  PutImage(img, x, y, src);
   owner_.Touch();
 }
 

@@ -33,7 +33,22 @@ struct PictureData {
   uint64_t scaledGen = 0, scaledMaskGen = 0;
   QRect scaledPart;
   QSize scaledSize;
+  // The picture is still all white, as made, while the generation is blankGen.
+  uint64_t blankGen = 0;
+  // A part known to be all transparent (just cleared) while the generation is
+  // still clearedGen: an image drawn inside it can be copied, not blended.
+  QRect cleared;
+  uint64_t clearedGen = 0;
 };
+
+// A picture-format image all of `fill` (premultiplied). Images of the last
+// few sizes and fills are kept and shared: drawing on one copies it first.
+QImage BlankImage(int width, int height, uint32_t fill);
+
+// `src` drawn on `dst` with its top-left at (x, y), clipped to `dst`: laid
+// over what is there as QPainter's source-over does, or, with `replace`,
+// replacing it. The caller touches the picture that owns `dst`.
+void PutImage(QImage& dst, int x, int y, const QImage& src, bool replace = false);
 
 // Colour from `colour`, alpha = 255 - the grey of `mask` (white hides, black
 // shows, grey in part), multiplied into the colour's own alpha. A mask pixel
@@ -42,11 +57,12 @@ struct PictureData {
 QImage JoinWithMask(const QImage& colour, const QImage& mask);
 
 // `pic` joined with `mask` (nullptr: the picture as it is). The join is kept
-// on the picture and reused until either picture changes.
-QImage JoinedImage(const Picture& pic, const Picture* mask);
+// on the picture and reused until either picture changes; the reference
+// holds until then.
+const QImage& JoinedImage(const Picture& pic, const Picture* mask);
 
 // `pic` as drawing it shows it: joined with its own mask when it has one.
-QImage ShownImage(Picture& pic);
+const QImage& ShownImage(Picture& pic);
 
 // Fonts. "System", "", "Geneva", "Lucida Grande" and families that are not
 // installed map to the installed sans family; a size of 0 or less is 12 px.

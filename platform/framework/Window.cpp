@@ -219,9 +219,11 @@ Picture& Window::Surface() {
 
 void Window::Render() {
   Picture& surface = Surface();
-  surface.Data().image.fill(HasBackColor ? QColor(BackColor.r, BackColor.g, BackColor.b)
-                                         : QColor(kWindowBackground.r, kWindowBackground.g,
-                                                  kWindowBackground.b));
+  QImage& img = surface.Data().image;
+  // Shared, not filled: the host may still hold the last frame, and windows
+  // that paint a picture clear the background at once.
+  const Color back = HasBackColor ? BackColor : kWindowBackground;
+  img = BlankImage(img.width(), img.height(), qRgb(back.r, back.g, back.b));
   surface.Touch();
   Graphics g(surface);
   try {

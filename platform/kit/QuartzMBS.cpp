@@ -56,11 +56,22 @@ void CGContextMBS::ClearRect(const CGRectMBS& r) {
   QImage& img = surface.Data().image;
   const QRect px = ToPixels(r).intersected(img.rect());
   if (px.isEmpty()) return;
-  QPainter p(&img);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.fillRect(px, Qt::transparent);
-  p.end();
+  if (px == img.rect()) {
+    img = BlankImage(img.width(), img.height(), 0);  // shared until drawn on
+  } else if (img.format() == kPictureFormat) {
+    // Transparent is all zero bits.
+    const qsizetype stride = img.bytesPerLine();
+    uchar* row = img.bits() + px.y() * stride + px.x() * qsizetype{4};
+    for (int y = 0; y < px.height(); ++y, row += stride)
+      std::fill_n(reinterpret_cast<uint32_t*>(row), px.width(), 0u);
+  } else {
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(px, Qt::transparent);
+  }
   surface.Touch();
+  surface.Data().cleared = px;
+  surface.Data().clearedGen = surface.Generation();
 }
 
 void CGContextMBS::DrawPicture(const Ref<CGImageMBS>& image, const CGRectMBS& r) {
@@ -75,9 +86,15 @@ void CGContextMBS::DrawPicture(const Ref<CGImageMBS>& image, const CGRectMBS& r)
       px.size() == src.size()
           ? src
           : src.scaled(px.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  QPainter p(&img);
-  p.drawImage(px.topLeft(), fitted);
-  p.end();
+  // Over pixels cleared since the last drawing, laying the image over them
+  // is copying it, and over the whole surface, sharing its pixels.
+  const PictureData& d = surface.Data();
+  const bool overCleared =
+      d.clearedGen == surface.Generation() && d.cleared.contains(px.intersected(img.rect()));
+  if (overCleared && px == img.rect() && fitted.format() == img.format())
+    img = fitted;
+  else
+    PutImage(img, px.x(), px.y(), fitted, overCleared);
   surface.Touch();
 }
 
