@@ -186,14 +186,7 @@ qb_stop() {
 }
 
 # qb_wait SECS CMD...: polls CMD every 0.1 s until it succeeds.
-qb_wait() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+qb_wait() { _qb_wait_until "$@"; }
 
 qb_not() { ! "$@" >/dev/null; }
 
