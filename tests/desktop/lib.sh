@@ -280,14 +280,19 @@ qb_window() {
   return 1
 }
 
-qb_wait_window() {
-  local deadline=$((SECONDS + $2)) w
+# qb_wait_output SECS CMD...: polls CMD every 0.1 s until it succeeds, and
+# prints what it printed then.
+qb_wait_output() {
+  local deadline=$((SECONDS + $1)) out
+  shift
   while :; do
-    w=$(qb_window "$1") && { echo "$w"; return 0; }
+    out=$("$@") && { echo "$out"; return 0; }
     ((SECONDS < deadline)) || return 1
     sleep 0.1
   done
 }
+
+qb_wait_window() { qb_wait_output "$2" qb_window "$1"; }
 
 qb_wait_no_window() { qb_wait "$2" qb_not qb_window "$1"; }
 
@@ -315,14 +320,7 @@ qb_window_of_type() {
   return 1
 }
 
-qb_wait_window_of_type() {
-  local deadline=$((SECONDS + $2)) w
-  while :; do
-    w=$(qb_window_of_type "$1") && { echo "$w"; return 0; }
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+qb_wait_window_of_type() { qb_wait_output "$2" qb_window_of_type "$1"; }
 
 qb_geometry() {
   local info
