@@ -12,9 +12,10 @@ PACKAGES=(
   libx11-dev libxres-dev libxtst-dev
   # fuzzing (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
-  # desktop tests and scripts/run.sh: a virtual display, a window manager,
-  # a compositor for translucency, a tray host, and tools to drive and see it
-  xvfb xauth xfonts-base openbox xcompmgr trayer
+  # desktop tests and scripts/run.sh: a virtual display, window managers (openbox,
+  # and fluxbox and icewm to compare), a compositor for translucency, a tray host,
+  # and tools to drive and see it
+  xvfb xauth xfonts-base openbox fluxbox icewm xcompmgr trayer
   xdotool x11-apps x11-utils xclip imagemagick
   dbus-x11 procps
   # fonts: Latin, and Hangul for the donation window

@@ -2,9 +2,11 @@
 # A private X session for desktop tests and scripts/run.sh. Source it, then:
 #
 #   qb_session_start [--compositor] [--tray]   Xvfb (1280x800x24) on a free display,
-#                                              a private D-Bus session bus, openbox,
-#                                              and optionally xcompmgr and trayer;
-#                                              exports DISPLAY once each is ready
+#                                              a private D-Bus session bus, a window
+#                                              manager ($QB_WM: openbox, the default,
+#                                              fluxbox, icewm or none, each in its stock
+#                                              configuration), and optionally xcompmgr
+#                                              and trayer; exports DISPLAY once each is ready
 #   qb_session_track PID                       stop PID with the session too
 #   qb_session_screenshot NAME                 $ARTEFACT_DIR/NAME.png; prints the path
 #   qb_session_stop                            stops everything started, newest first
@@ -18,6 +20,7 @@ _qb_session_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 : "${ARTEFACT_DIR:=${BUILD_DIR:-$_qb_session_repo/build}/test-artefacts}"
 : "${QB_SESSION_GEOMETRY:=1280x800x24}"
 : "${QB_SESSION_TIMEOUT:=20}"    # seconds allowed for each piece to come up
+: "${QB_WM:=openbox}"
 
 QB_SESSION_PIDS=()
 QB_SESSION_DIR=
@@ -140,7 +143,15 @@ qb_session_start() {
     export DBUS_SESSION_BUS_ADDRESS=disabled:
   fi
 
-  _qb_start_piece openbox _qb_wm_ready -- openbox --sm-disable || { qb_session_stop; return 1; }
+  # Each window manager with a private home, so its stock configuration is what runs.
+  mkdir -p "$QB_SESSION_DIR/home"
+  case $QB_WM in
+    openbox) _qb_start_piece openbox _qb_wm_ready -- openbox --sm-disable ;;
+    fluxbox) _qb_start_piece fluxbox _qb_wm_ready -- env HOME="$QB_SESSION_DIR/home" fluxbox ;;
+    icewm) _qb_start_piece icewm _qb_wm_ready -- env HOME="$QB_SESSION_DIR/home" icewm ;;
+    none) ;;
+    *) _qb_log "unknown window manager QB_WM=$QB_WM"; false ;;
+  esac || { qb_session_stop; return 1; }
   if ((compositor)); then
     _qb_start_piece xcompmgr _qb_named_window xcompmgr -- xcompmgr || { qb_session_stop; return 1; }
   fi
