@@ -1,5 +1,4 @@
-// Hostile file names in the Finder script: each reveals exactly its own item,
-// or, when a script string cannot hold the name, nothing runs at all.
+// Hostile file names in the Finder script: each reveals exactly its own item.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,36 +20,33 @@ TEST(RevealNames, AColonInANameStaysInThatName) {
             "Volumes:Disk/ One:a/b.txt");
 }
 
-TEST(RevealNames, EachNameRevealsItsOwnItemOrNothing) {
+TEST(RevealNames, EachNameRevealsItsOwnItem) {
   SimHost sim;
   sim.Install();
   auto palette = std::make_shared<ProcessWin>();
-  struct Row {
-    std::string name;
-    bool revealed;
-  };
   // ":" alone is the smallest input the fuzzer found: it revealed the folder
   // the file is in, and "a:b" revealed "a/b".
-  const Row rows[] = {
-      {":", true},
-      {"a:b", true},
-      {"::", true},
-      {"say \"hi\" \\ bye", true},
-      {"\\", true},
-      {"a\" of folder \"etc", true},
-      {"\xE6\x96\x87\xE6\xA1\xA3 \xF0\x9F\x93\x81", true},
-      {"two\rlines", false},
-      {"two\nlines", false},
+  const std::string names[] = {
+      ":",
+      "a:b",
+      "::",
+      "say \"hi\" \\ bye",
+      "\\",
+      "a\" of folder \"etc",
+      "\xE6\x96\x87\xE6\xA1\xA3 \xF0\x9F\x93\x81",
+      "two\rlines",
+      "two\nlines",
+      "\r\n",
+      "a\" of folder \"etc\rend tell \r",
+      "folder\r/two\nlines",
+      "caf\xE9",
+      "x (deleted)",
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    const fs::path item = fs::path("/Volumes/Disk") / r.name;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const fs::path item = fs::path("/Volumes/Disk") / name;
     const size_t ran = sim.Scripts().size();
     palette->AppleScriptRevealInFinderMethod(New<FolderItem>(item));
-    if (!r.revealed) {
-      EXPECT_EQ(sim.Scripts().size(), ran);
-      continue;
-    }
     ASSERT_EQ(sim.Scripts().size(), ran + 1);
     EXPECT_EQ(sim.Scripts().back().kind, ScriptCommand::Kind::Reveal);
     EXPECT_EQ(sim.Scripts().back().path, item.string());

@@ -86,7 +86,8 @@ class Reader {
     out = static_cast<int>(v);
     return pos_ > start;
   }
-  // An AppleScript string literal: \" and \\ are the only escapes.
+  // An AppleScript string literal: \" and \\ are the only escapes; a line
+  // break inside the quotes belongs to the string.
   bool Quoted(std::string& out) {
     if (!Lit("\"")) return false;
     out.clear();
@@ -98,8 +99,6 @@ class Reader {
         char e = s_[pos_++];
         if (e != '"' && e != '\\') return false;
         out += e;
-      } else if (c == '\r' || c == '\n') {
-        return false;
       } else {
         out += c;
       }

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "platform/host/desktop/DesktopHostImpl.h"
+#include "platform/host/desktop/rules/HostRules.h"
 
 #ifdef QB_HAVE_QTDBUS
 #include <QDBusConnection>
@@ -38,8 +39,11 @@ const char* KeysymOfMacKeyCode(int code) {
   }
 }
 
-void OpenContainingFolder(const QString& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+// The path's bytes go into the URI as they are: a name need not be UTF-8.
+void OpenContainingFolder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(rules::FileUri(folder))));
 }
 
 }  // namespace
@@ -69,10 +73,11 @@ void DesktopHost::RunScript(const std::string& /*source*/, const ScriptCommand& 
 // The file manager's "show items" request; without one, the folder that holds
 // the item opens.
 void DesktopHost::RevealInFileManager(const std::string& path) {
-  QString item = QString::fromStdString(path);
-  while (item.size() > 1 && item.endsWith(u'/')) item.chop(1);
-  if (item.isEmpty()) return;
-  const QString uri = QUrl::fromLocalFile(item).toString();
+  std::string item = path;
+  while (item.size() > 1 && item.ends_with('/')) item.pop_back();
+  if (item.empty()) return;
+  const std::string encoded = rules::FileUri(item);
+  const QString uri = QString::fromLatin1(encoded.data(), static_cast<qsizetype>(encoded.size()));
   const QString service = QStringLiteral("org.freedesktop.FileManager1");
   const QString object = QStringLiteral("/org/freedesktop/FileManager1");
 

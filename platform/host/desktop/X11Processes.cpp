@@ -11,51 +11,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "platform/framework/Application.h"
 #include "platform/host/desktop/DesktopHostImpl.h"
+#include "platform/host/desktop/rules/HostRules.h"
 
 namespace qb {
 
 namespace {
 
-bool OwnedByUs(int pid) {
-  struct stat st {};
-  const std::string dir = "/proc/" + std::to_string(pid);
-  return stat(dir.c_str(), &st) == 0 && st.st_uid == getuid();
+// Never pid 1, never another user's process, whatever a window claims.
+bool MayActOn(int pid) {
+  return rules::MayActOn(pid, getpid(), rules::OwnerOf(pid), static_cast<long>(getuid()));
 }
 
-std::string ExecutableOf(int pid) {
-  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-  char buf[4096];
-  const ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string path(buf, static_cast<size_t>(n));
-  const std::string deleted = " (deleted)";  // replaced on disk while running
-  if (path.size() > deleted.size() && path.ends_with(deleted)) {
-    path.resize(path.size() - deleted.size());
-  }
-  return path;
-}
-
-// Field 22 of /proc/PID/stat, in clock ticks since boot; false when the
-// process is gone.
-bool StartTimeOf(int pid, unsigned long long& start) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(f, line)) return false;
-  const size_t close = line.rfind(')');  // the command name may hold spaces
-  if (close == std::string::npos) return false;
-  std::istringstream rest(line.substr(close + 1));
-  std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
-  constexpr size_t kStartTime = 22 - 3;  // fields after the name start at 3
-  if (fields.size() <= kStartTime) return false;
-  start = std::strtoull(fields[kStartTime].c_str(), nullptr, 10);
-  return true;
-}
+using rules::ExecutableOf;
+using rules::StartTimeOf;
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -88,7 +59,7 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
 
   std::vector<ProcessEntry> out;
   for (auto& [pid, windows] : byPid) {
-    if (pid != self && !OwnedByUs(pid)) continue;
+    if (!MayActOn(pid)) continue;
     ProcessEntry e;
     e.pid = pid;
     e.exe = pid == self ? ExecutablePath() : ExecutableOf(pid);
@@ -141,11 +112,13 @@ void DesktopHost::QuitProcess(int pid) {
       asked = true;
     }
   }
-  if (!asked && OwnedByUs(pid)) ::kill(pid, SIGTERM);
+  if (!asked && MayActOn(pid)) ::kill(pid, SIGTERM);
 }
 
 int DesktopHost::KillProcess(int pid) {
   if (pid <= 0) return EINVAL;  // 0 and -1 would reach whole groups
+  if (rules::OwnerOf(pid) < 0) return ESRCH;
+  if (!MayActOn(pid)) return EPERM;
   return ::kill(pid, SIGKILL) == 0 ? 0 : errno;
 }
 

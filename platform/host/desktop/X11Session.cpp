@@ -7,8 +7,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
+
+#include "platform/host/desktop/rules/HostRules.h"
 
 namespace qb::x11 {
 
@@ -180,23 +184,34 @@ std::vector<WindowId> Session::ClientWindows() {
 
 int Session::WindowPid(WindowId w) {
   if (!d_->dpy) return 0;
+  rules::WindowOwnerClaims claims;
+  claims.serverKnowsClients = d_->xres;
   if (d_->xres) {
     XResClientIdSpec spec;
     spec.client = w;
     spec.mask = XRES_CLIENT_ID_PID_MASK;
     long count = 0;
     XResClientIdValue* values = nullptr;
-    int pid = 0;
     if (XResQueryClientIds(d_->dpy, 1, &spec, &count, &values) == Success) {
-      for (long i = 0; i < count && pid <= 0; ++i) {
-        if (values[i].spec.mask & XRES_CLIENT_ID_PID_MASK) pid = XResGetClientPid(&values[i]);
+      for (long i = 0; i < count && claims.serverPid <= 0; ++i) {
+        if (values[i].spec.mask & XRES_CLIENT_ID_PID_MASK)
+          claims.serverPid = XResGetClientPid(&values[i]);
       }
       XResClientIdsDestroy(count, values);
     }
-    if (pid > 0) return pid;
+  } else {
+    auto v = Property32(d_->dpy, w, d_->wmPid, XA_CARDINAL, nullptr, 1);
+    claims.claimedPid = v.empty() ? 0 : static_cast<int>(v[0]);
+    XTextProperty machine{};
+    if (XGetWMClientMachine(d_->dpy, w, &machine)) {
+      if (machine.value && machine.format == 8)
+        claims.claimedMachine.assign(reinterpret_cast<char*>(machine.value), machine.nitems);
+      if (machine.value) XFree(machine.value);
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) claims.thisMachine = host;
   }
-  auto v = Property32(d_->dpy, w, d_->wmPid, XA_CARDINAL, nullptr, 1);
-  return v.empty() ? 0 : static_cast<int>(v[0]);
+  return rules::WindowOwnerPid(claims);
 }
 
 bool Session::WindowIcon(WindowId w, Icon& icon) {

@@ -33,7 +33,9 @@ class Session {
 
   // The top-level client windows, bottom of the stack first.
   std::vector<WindowId> ClientWindows();
-  // The process that owns the window's connection; 0 when unknown.
+  // The process that owns the window's connection, as the X server says; the
+  // window's own _NET_WM_PID only where the server cannot say and the window
+  // is from this machine. 0 when unknown.
   int WindowPid(WindowId w);
   // The largest icon the window offers (_NET_WM_ICON).
   bool WindowIcon(WindowId w, Icon& icon);

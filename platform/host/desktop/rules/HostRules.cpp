@@ -1,0 +1,110 @@
+#include "platform/host/desktop/rules/HostRules.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+namespace qb::rules {
+
+namespace {
+
+bool SameMachine(const std::string& a, const std::string& b) {
+  if (a.empty() || a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+std::string ProcFile(int pid, const char* name) {
+  return "/proc/" + std::to_string(pid) + "/" + name;
+}
+
+}  // namespace
+
+int WindowOwnerPid(const WindowOwnerClaims& c) {
+  // Any client may write _NET_WM_PID; the server's word wins whenever it has one.
+  if (c.serverKnowsClients) return c.serverPid > 0 ? c.serverPid : 0;
+  if (c.claimedPid > 0 && SameMachine(c.claimedMachine, c.thisMachine)) return c.claimedPid;
+  return 0;
+}
+
+bool MayActOn(int pid, int self, long ownerUid, long userUid) {
+  if (pid <= 1) return false;
+  if (pid == self) return true;
+  return ownerUid >= 0 && ownerUid == userUid;
+}
+
+std::string FileUri(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                            c == '~';
+    if (unreserved || c == '/') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+bool StartTimeFromStat(const std::string& stat, unsigned long long& start) {
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream rest(stat.substr(close + 1));
+  std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+  constexpr size_t kStartTime = 22 - 3;  // fields after the name start at 3
+  if (fields.size() <= kStartTime) return false;
+  const std::string& f = fields[kStartTime];
+  if (f.empty() || f[0] < '0' || f[0] > '9') return false;
+  start = std::strtoull(f.c_str(), nullptr, 10);
+  return true;
+}
+
+std::string ExecutableFromLink(const std::string& target, bool linkNamesRunningFile) {
+  const std::string deleted = " (deleted)";
+  if (linkNamesRunningFile || target.size() <= deleted.size() || !target.ends_with(deleted))
+    return target;
+  return target.substr(0, target.size() - deleted.size());
+}
+
+std::string ExecutableOf(int pid) {
+  const std::string link = ProcFile(pid, "exe");
+  char buf[4096];
+  const ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  const std::string target(buf, static_cast<size_t>(n));
+  // The link's text is the file itself exactly when both lead to one inode.
+  struct stat running {}, named {};
+  const bool same = stat(link.c_str(), &running) == 0 && stat(target.c_str(), &named) == 0 &&
+                    running.st_dev == named.st_dev && running.st_ino == named.st_ino;
+  return ExecutableFromLink(target, same);
+}
+
+bool StartTimeOf(int pid, unsigned long long& start) {
+  std::ifstream f(ProcFile(pid, "stat"), std::ios::binary);
+  if (!f) return false;
+  const std::string text{std::istreambuf_iterator<char>(f), {}};
+  return StartTimeFromStat(text, start);
+}
+
+long OwnerOf(int pid) {
+  struct stat st {};
+  const std::string dir = "/proc/" + std::to_string(pid);
+  return stat(dir.c_str(), &st) == 0 ? static_cast<long>(st.st_uid) : -1;
+}
+
+}  // namespace qb::rules

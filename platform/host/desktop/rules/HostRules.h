@@ -1,0 +1,43 @@
+#pragma once
+// Decisions of the desktop host that need neither Qt nor X11: whose window it
+// is, which processes may be acted on, a process's executable and start, and
+// the URI of a file. Kept apart so that tests and fuzzers reach them directly.
+#include <string>
+
+namespace qb::rules {
+
+// What the X server and the window itself say about the window's process.
+struct WindowOwnerClaims {
+  bool serverKnowsClients = false;  // X-Resource with client ids is there
+  int serverPid = 0;                // its answer; 0 when it gave none
+  int claimedPid = 0;               // _NET_WM_PID; 0 when unset
+  std::string claimedMachine;       // WM_CLIENT_MACHINE; "" when unset
+  std::string thisMachine;          // our host name
+};
+
+// The process the window belongs to, or 0 when nobody trustworthy says.
+int WindowOwnerPid(const WindowOwnerClaims& c);
+
+// Whether a process may be listed or signalled: never pid 1, never another
+// user's. `ownerUid` is -1 when the process is gone.
+bool MayActOn(int pid, int self, long ownerUid, long userUid);
+
+// file:// URI of an absolute path, every byte but the unreserved ones and '/'
+// percent-encoded, so that any name, UTF-8 or not, survives intact.
+std::string FileUri(const std::string& path);
+
+// Field 22 (start time) of a /proc/PID/stat text; the command name may hold
+// any byte, ')' and newlines included.
+bool StartTimeFromStat(const std::string& stat, unsigned long long& start);
+
+// The executable's path from the text of its /proc/PID/exe link. The kernel
+// adds " (deleted)" once the file is gone; `linkNamesRunningFile` says whether
+// the text as it stands names the very file that runs.
+std::string ExecutableFromLink(const std::string& target, bool linkNamesRunningFile);
+
+// The same, read from /proc.
+std::string ExecutableOf(int pid);
+bool StartTimeOf(int pid, unsigned long long& start);
+long OwnerOf(int pid);
+
+}  // namespace qb::rules

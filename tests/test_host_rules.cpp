@@ -1,0 +1,171 @@
+// The desktop host's plain decisions: whose window it is, which processes may
+// be acted on, what /proc says of a process, and a file's URI.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/host/desktop/rules/HostRules.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using rules::WindowOwnerClaims;
+
+TEST(HostRules, OnlyTheServerOrALocalWindowWithoutItNamesAProcess) {
+  struct Row {
+    const char* what;
+    WindowOwnerClaims claims;
+    int pid;
+  };
+  const Row rows[] = {
+      {"the server's answer", {true, 321, 0, "", "vm"}, 321},
+      {"the server's answer over the window's claim", {true, 321, 999, "vm", "vm"}, 321},
+      // A TCP client: the server knows clients but gives no process.
+      {"a claim the server cannot back", {true, 0, 999, "vm", "vm"}, 0},
+      {"no server, a claim from this machine", {false, 0, 999, "vm", "vm"}, 999},
+      {"no server, the machine named in other case", {false, 0, 999, "VM", "vm"}, 999},
+      {"no server, a claim from elsewhere", {false, 0, 999, "other", "vm"}, 0},
+      {"no server, a claim naming no machine", {false, 0, 999, "", "vm"}, 0},
+      {"no server, a machine that only starts like ours", {false, 0, 999, "vm2", "vm"}, 0},
+      {"no server, no claim", {false, 0, 0, "vm", "vm"}, 0},
+      {"no server, a negative claim", {false, 0, -5, "vm", "vm"}, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(rules::WindowOwnerPid(r.claims), r.pid);
+  }
+}
+
+TEST(HostRules, NeverPidOneNorAnotherUsersProcess) {
+  struct Row {
+    const char* what;
+    int pid, self;
+    long owner, user;
+    bool may;
+  };
+  const Row rows[] = {
+      {"our own process", 500, 100, 1000, 1000, true},
+      {"ourselves", 100, 100, 1000, 1000, true},
+      {"another user's", 500, 100, 0, 1000, false},
+      {"pid 1, even for root", 1, 100, 0, 0, false},
+      {"pid 0", 0, 100, 0, 0, false},
+      {"a negative pid (a process group)", -500, 100, 0, 0, false},
+      {"a gone process", 500, 100, -1, 1000, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(rules::MayActOn(r.pid, r.self, r.owner, r.user), r.may);
+  }
+}
+
+TEST(HostRules, AFileUriCarriesEveryByteOfThePath) {
+  struct Row {
+    std::string path, uri;
+  };
+  const Row rows[] = {
+      {"/usr/bin/xlogo", "file:///usr/bin/xlogo"},
+      {"/home/user/x dir/x logo", "file:///home/user/x%20dir/x%20logo"},
+      {"/a/\"q\" 'q'", "file:///a/%22q%22%20%27q%27"},
+      {"/a/100%/#1?x=y", "file:///a/100%25/%231%3Fx%3Dy"},
+      {"/a/\xED\x95\x9C\xEA\xB8\x80", "file:///a/%ED%95%9C%EA%B8%80"},
+      {"/a/caf\xE9", "file:///a/caf%E9"},
+      {"/a/two\rlines/two\nlines", "file:///a/two%0Dlines/two%0Alines"},
+      {"/a/x (deleted)", "file:///a/x%20%28deleted%29"},
+      {"/a/keep-._~", "file:///a/keep-._~"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path);
+    EXPECT_EQ(rules::FileUri(r.path), r.uri);
+  }
+}
+
+TEST(HostRules, TheStartTimeIsFoundWhateverTheCommandNameHolds) {
+  const std::string tail = " S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 424242 20 21\n";
+  struct Row {
+    std::string stat;
+    bool ok;
+  };
+  const Row rows[] = {
+      {"77 (xlogo)" + tail, true},
+      {"77 (two\nlines)" + tail, true},
+      {"77 (a) b) (c)" + tail, true},
+      {"77 ()\n)\n)" + tail, true},
+      {"77 (xlogo) S 1 2", false},
+      {"77 xlogo" + tail, false},
+      {"", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.stat);
+    unsigned long long start = 0;
+    EXPECT_EQ(rules::StartTimeFromStat(r.stat, start), r.ok);
+    if (r.ok) {
+      EXPECT_EQ(start, 424242u);
+    }
+  }
+}
+
+// A copy of sleep, run from a hostile name, as a child of the test.
+class Sleeper {
+ public:
+  explicit Sleeper(const fs::path& exe) : exe_(exe) {
+    fs::copy_file("/bin/sleep", exe, fs::copy_options::overwrite_existing);
+    fs::permissions(exe, fs::perms::owner_all);
+    std::string path = exe.string();
+    std::string seconds = "60";
+    char* argv[] = {path.data(), seconds.data(), nullptr};
+    if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+  }
+  ~Sleeper() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int pid() const { return pid_; }
+
+ private:
+  fs::path exe_;
+  pid_t pid_ = 0;
+};
+
+TEST(HostRules, ARunningExecutableIsReadFromProcByItsOwnBytes) {
+  const fs::path dir = fs::temp_directory_path() / ("qb-host-rules-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "two\rlines");
+  struct Row {
+    std::string name;
+    bool removed;      // the file is deleted while it runs
+    std::string seen;  // the path read back
+  };
+  const Row rows[] = {
+      {"sl\neep", false, "sl\neep"},
+      {"two\rlines/caf\xE9", false, "two\rlines/caf\xE9"},
+      {"x) (y", false, "x) (y"},
+      {"real (deleted)", false, "real (deleted)"},
+      {"gone", true, "gone"},
+      {"gone twice (deleted)", true, "gone twice (deleted)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Sleeper sleeper(dir / r.name);
+    ASSERT_GT(sleeper.pid(), 0);
+    // The child runs the copy once its exe link names it.
+    for (int i = 0; i < 1000 && rules::ExecutableOf(sleeper.pid()).find(dir.string()) != 0; ++i)
+      usleep(1000);
+    if (r.removed) fs::remove(dir / r.name);
+    EXPECT_EQ(rules::ExecutableOf(sleeper.pid()), (dir / r.seen).string());
+    unsigned long long start = 0;
+    EXPECT_TRUE(rules::StartTimeOf(sleeper.pid(), start));
+    EXPECT_GT(start, 0u);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qb::test
