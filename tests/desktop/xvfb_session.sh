@@ -11,6 +11,8 @@
 #   qb_session_screenshot NAME                 $ARTEFACT_DIR/NAME.png; prints the path
 #   qb_session_stop                            stops everything started, newest first
 #
+# QB_SESSION_SERVER_ARGS adds arguments to Xvfb's (e.g. "-listen tcp").
+#
 # qb_session_start installs EXIT/INT/TERM/HUP traps that call qb_session_stop, so
 # nothing outlives the shell that sourced this. A caller with its own cleanup
 # calls qb_session_stop from it. Every wait is bounded; a start that fails stops
@@ -110,8 +112,10 @@ qb_session_start() {
   # terminal reaches only the caller, whose trap stops clients before the server.
   local numfile=$QB_SESSION_DIR/display
   : >"$numfile"
+  local server_args=()
+  read -ra server_args <<<"${QB_SESSION_SERVER_ARGS:-}"
   perl -e "$_qb_own_group" Xvfb -displayfd 3 -screen 0 "$QB_SESSION_GEOMETRY" -nolisten tcp -noreset \
-    3>"$numfile" >"$QB_SESSION_DIR/Xvfb.log" 2>&1 </dev/null &
+    "${server_args[@]}" 3>"$numfile" >"$QB_SESSION_DIR/Xvfb.log" 2>&1 </dev/null &
   QB_SESSION_PIDS+=("$!")
   if ! _qb_wait_until "$QB_SESSION_TIMEOUT" _qb_piece_ready "$!" test -s "$numfile"; then
     _qb_log "Xvfb did not start; its log:"

@@ -1,0 +1,49 @@
+// A plain window that says of itself what it is told: its WM_CLASS, and
+// optionally a _NET_WM_PID and a WM_CLIENT_MACHINE, true or not. It runs until
+// it is killed or the X server goes away.
+//
+//   qb_claimer CLASS [PID [MACHINE]]
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: qb_claimer CLASS [PID [MACHINE]]\n");
+    return 2;
+  }
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "qb_claimer: cannot open the display\n");
+    return 1;
+  }
+  const int screen = DefaultScreen(d);
+  const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, 120, 80, 1,
+                                       BlackPixel(d, screen), 0x4080C0);
+  std::string cls = argv[1];
+  std::string name = cls;
+  XStoreName(d, w, cls.c_str());
+  XClassHint hint{name.data(), cls.data()};
+  XSetClassHint(d, w, &hint);
+  if (argc > 2) {
+    const long pid = std::strtol(argv[2], nullptr, 10);
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+  }
+  if (argc > 3) {
+    XTextProperty machine{reinterpret_cast<unsigned char*>(argv[3]), XA_STRING, 8,
+                          std::strlen(argv[3])};
+    XSetWMClientMachine(d, w, &machine);
+  }
+  XMapWindow(d, w);
+  XFlush(d);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);  // a lost server ends the process through Xlib's I/O error exit
+  }
+}
