@@ -1,6 +1,5 @@
 // Processes as the program sees them: the user's programs that have a
 // top-level window on the display, and the program itself.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDesktopServices>
