@@ -62,7 +62,8 @@ more_shown() { (($(shown_count) > $1)); }
 qb_palette_from_tray || qb_abort "the tray icon shows no palette"
 qb_check "the palette lists every program and Quillbar (it lists $COUNT)" \
   test "$COUNT" -eq $((${#paths[@]} + 1)) || qb_abort "the palette's icons do not match the programs"
-qb_click_tray && qb_wait_no_window ProcessWin 10 || qb_abort "the palette stays"
+qb_click_tray || qb_abort "cannot click the tray icon"
+qb_wait_no_window ProcessWin 10 || qb_abort "the palette stays"
 
 for i in "${!paths[@]}"; do
   before=$(shown_count)

@@ -34,7 +34,7 @@ xres() {
 
 # A process of ours that windows will claim to be.
 sleeper() {
-  sleep 600 </dev/null >/dev/null 2>&1 &
+  sleep 600 >/dev/null 2>&1 &
   SLEEPER=$!
   disown "$SLEEPER"
   qb_session_track "$SLEEPER"
