@@ -10,26 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+
+#include "plain_window.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: qb_claimer CLASS [PID [MACHINE]]\n");
     return 2;
   }
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) {
-    std::fprintf(stderr, "qb_claimer: cannot open the display\n");
-    return 1;
-  }
-  const int screen = DefaultScreen(d);
-  const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, 120, 80, 1,
-                                       BlackPixel(d, screen), 0x4080C0);
-  std::string cls = argv[1];
-  std::string name = cls;
-  XStoreName(d, w, cls.c_str());
-  XClassHint hint{name.data(), cls.data()};
-  XSetClassHint(d, w, &hint);
+  Display* d = nullptr;
+  const Window w = PlainWindow(d, "qb_claimer", argv[1], argv[1], 0x4080C0);
   if (argc > 2) {
     const long pid = std::strtol(argv[2], nullptr, 10);
     XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,

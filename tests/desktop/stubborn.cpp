@@ -8,20 +8,12 @@
 #include <csignal>
 #include <cstdio>
 
+#include "plain_window.h"
+
 int main() {
   std::signal(SIGTERM, SIG_IGN);
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) {
-    std::fprintf(stderr, "stubborn: cannot open the display\n");
-    return 1;
-  }
-  const int screen = DefaultScreen(d);
-  const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, 160, 100, 1,
-                                       BlackPixel(d, screen), 0xC04040);
-  XStoreName(d, w, "stubborn");
-  char name[] = "stubborn", cls[] = "Stubborn";
-  XClassHint hint{name, cls};
-  XSetClassHint(d, w, &hint);
+  Display* d = nullptr;
+  const Window w = PlainWindow(d, "stubborn", "stubborn", "Stubborn", 0xC04040);
   Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(d, w, &del, 1);
   XMapWindow(d, w);
