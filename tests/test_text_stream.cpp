@@ -1,8 +1,14 @@
 // Text functions and the binary stream the preferences file is written with.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +103,133 @@ TEST_F(StreamTest, CreateFailsQuietlyAndReplacesOnlyOnClose) {
   s->Close();
   EXPECT_EQ(f->OpenAsBinaryFile(false)->ReadShort(), 2);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file left";
+}
+
+namespace fs = std::filesystem;
+
+void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary | std::ios::trunc) << text; }
+
+std::string Get(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Saves "new" (a short of 0x6E65 then 0x7721, so the bytes read "new!") to `f`.
+bool SaveNew(const fs::path& f) {
+  Ref<BinaryStream> s = New<FolderItem>(f)->CreateBinaryFile("PREF");
+  if (!s) return false;
+  s->WriteShort(0x6E65);
+  s->WriteShort(0x7721);
+  return s->Close();
+}
+
+TEST_F(StreamTest, ASaveGoesWhereTheUserMeantAndNowhereElse) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& f)> arrange;
+    bool saved;                       // what Close reports
+    std::function<void(const fs::path& f)> check;
+  };
+  const fs::path elsewhere = dir / "elsewhere";
+  const std::vector<Case> cases{
+      {"a link to the file in a dotfile folder is written through",
+       [&](const fs::path& f) {
+         fs::create_directories(dir / "dotfiles");
+         Put(dir / "dotfiles" / "data", "old");
+         fs::create_symlink("../dotfiles/data", f);
+       },
+       true,
+       [&](const fs::path& f) {
+         EXPECT_TRUE(fs::is_symlink(f)) << "the link stays a link";
+         EXPECT_EQ(Get(dir / "dotfiles" / "data"), "new!");
+       }},
+      {"a link planted at the old temporary name is not followed",
+       [&](const fs::path& f) {
+         Put(elsewhere, "victim");
+         Put(f, "old");
+         fs::path planted = f;
+         planted += ".new-" + std::to_string(::getpid());
+         fs::create_symlink(elsewhere, planted);
+       },
+       true,
+       [&](const fs::path& f) {
+         EXPECT_EQ(Get(elsewhere), "victim");
+         EXPECT_FALSE(fs::is_symlink(f));
+         EXPECT_EQ(Get(f), "new!");
+       }},
+      {"a read-only file is left as it is",
+       [&](const fs::path& f) {
+         Put(f, "old");
+         fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       false,
+       [&](const fs::path& f) {
+         EXPECT_EQ(Get(f), "old");
+         EXPECT_EQ(fs::status(f).permissions() & fs::perms::all,
+                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       }},
+      {"a replaced file keeps its permissions",
+       [&](const fs::path& f) {
+         Put(f, "old");
+         fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
+       },
+       true,
+       [&](const fs::path& f) {
+         EXPECT_EQ(Get(f), "new!");
+         EXPECT_EQ(fs::status(f).permissions() & fs::perms::all,
+                   fs::perms::owner_read | fs::perms::owner_write);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    const fs::path f = dir / "folder" / "data";
+    c.arrange(f);
+    const std::vector<fs::path> before{fs::directory_iterator(dir / "folder"), {}};
+    EXPECT_EQ(SaveNew(f), c.saved);
+    c.check(f);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir / "folder"), {}).size(), before.size())
+        << "no temporary file left";
+  }
+}
+
+// Runs `body` as a user who may not write `folder`: this user after the folder
+// was made read-only, or (as root, whom permissions do not stop) an
+// unprivileged uid in a child process; `owned` is handed to that user first.
+// Its result, or nothing when no such user can be had.
+std::optional<bool> AsUserWhoCannotWrite(const fs::path& folder, const fs::path& owned,
+                                         const std::function<bool()>& body) {
+  if (::geteuid() != 0) {
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+    const bool result = body();
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    return result;
+  }
+  constexpr uid_t kUser = 54321;  // no one's: the test's own
+  if (::chown(owned.c_str(), kUser, kUser) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(kUser, kUser, kUser) == 0 &&
+                         ::setresuid(kUser, kUser, kUser) == 0;
+    ::_exit(!dropped ? 2 : body() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2)
+    return std::nullopt;
+  return WEXITSTATUS(status) == 0;
+}
+
+TEST_F(StreamTest, AWritableFileInAFolderTheUserCannotWriteIsRewrittenInPlace) {
+  const fs::path folder = dir / "locked", f = folder / "data";
+  fs::create_directories(folder);
+  Put(f, "old and longer");
+  const auto saved = AsUserWhoCannotWrite(folder, f, [&] { return SaveNew(f); });
+  if (!saved) GTEST_SKIP() << "no unprivileged user to run as: the folder's permissions would not apply";
+  EXPECT_TRUE(*saved);
+  EXPECT_EQ(Get(f), "new!");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
 }
 
 TEST_F(StreamTest, FolderItemPaths) {

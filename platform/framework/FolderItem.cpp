@@ -1,11 +1,16 @@
 #include "platform/framework/FolderItem.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 #include "platform/framework/Application.h"
@@ -32,6 +37,45 @@ bool ReadAll(const fs::path& p, std::vector<uint8_t>& out) {
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
+}
+
+// The file a chain of symbolic links ends at (it need not exist); empty for
+// a loop or a link that cannot be read.
+fs::path ResolveLinks(fs::path p) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) return {};
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return {};
+}
+
+// A new file beside `target` under a name no one can guess, made only where
+// nothing (not even a link) has that name; -1 when the folder refuses.
+int CreateTempBeside(const fs::path& target, fs::path& temp) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".new-%08x%08x", random(), random());
+    temp = target;
+    temp += suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 std::vector<Ref<FileType>>& FileTypeRegistry() {
@@ -142,28 +186,40 @@ Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool readWrite) const {
 }
 
 Ref<BinaryStream> FolderItem::CreateBinaryFile(const std::string& fileType) const {
-  std::error_code ec;
-  if (fs::is_directory(path_, ec)) return nullptr;
-  fs::path temp = path_;
-  temp += ".new-" + std::to_string(::getpid());
-  {
-    std::ofstream probe(temp, std::ios::binary | std::ios::trunc);
-    if (!probe) return nullptr;
+  // Users keep settings in dotfile folders: a link is written through, not replaced.
+  const fs::path target = ResolveLinks(path_);
+  if (target.empty()) return nullptr;
+  struct stat st {};
+  const bool exists = ::lstat(target.c_str(), &st) == 0;
+  // Only a plain file is replaced, and not one the user made read-only or
+  // may not write (root may write anything, so the mode is asked too).
+  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+                 ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+    return nullptr;
+  fs::path temp;
+  int fd = CreateTempBeside(target, temp);
+  if (fd >= 0) {
+    if (exists) ::fchmod(fd, st.st_mode & 0777);
+  } else if (exists) {
+    // A folder the user cannot write, holding a file they can: rewrite it in place.
+    temp.clear();
+    fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   }
+  if (fd < 0) return nullptr;
   if (auto type = FindFileType(fileType)) {
     // Best effort: where the file system keeps extended attributes.
-    ::setxattr(temp.c_str(), "user.mac.type", type->MacType.data(), type->MacType.size(), 0);
-    ::setxattr(temp.c_str(), "user.mac.creator", type->MacCreator.data(), type->MacCreator.size(), 0);
+    ::fsetxattr(fd, "user.mac.type", type->MacType.data(), type->MacType.size(), 0);
+    ::fsetxattr(fd, "user.mac.creator", type->MacCreator.data(), type->MacCreator.size(), 0);
   }
-  return New<BinaryStream>(path_, temp);
+  return New<BinaryStream>(fd, target, temp);
 }
 
 // ---------------------------------------------------------------- BinaryStream
 
 BinaryStream::BinaryStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-BinaryStream::BinaryStream(fs::path target, fs::path temp)
-    : writing_(true), target_(std::move(target)), temp_(std::move(temp)) {}
+BinaryStream::BinaryStream(int fd, fs::path target, fs::path temp)
+    : writing_(true), fd_(fd), target_(std::move(target)), temp_(std::move(temp)) {}
 
 BinaryStream::~BinaryStream() { Close(); }
 
@@ -214,23 +270,16 @@ bool BinaryStream::Close() {
   if (closed_) return true;
   closed_ = true;
   if (!writing_) return true;
-  // Written beside the file and renamed over it, so a failed write never
-  // leaves a half file in its place.
-  bool ok = false;
-  {
-    std::ofstream out(temp_, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
-      out.flush();
-      ok = static_cast<bool>(out);
-    }
+  // On disk before the rename, so a crash leaves the old file or the new one.
+  bool ok = WriteAll(fd_, bytes_);
+  if (ok && temp_.empty()) ok = ::ftruncate(fd_, static_cast<off_t>(bytes_.size())) == 0;
+  ok = ok && ::fsync(fd_) == 0;
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  if (!temp_.empty()) {
+    ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) ::unlink(temp_.c_str());
   }
-  std::error_code ec;
-  if (ok) {
-    fs::rename(temp_, target_, ec);
-    ok = !ec;
-  }
-  if (!ok) fs::remove(temp_, ec);
   return ok;
 }
 

@@ -38,6 +38,9 @@ class FolderItem {
   Ref<BinaryStream> OpenAsBinaryFile(bool readWrite = false) const;
   // A new, empty file that replaces any of that name once the stream closes;
   // absent when it cannot be created. `fileType` names a registered FileType.
+  // A symbolic link is written through to its target; a file the user cannot
+  // write (or has made read-only) is left alone; in a folder the user cannot
+  // write, a writable file is rewritten in place.
   Ref<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
 
  private:
@@ -50,8 +53,9 @@ class BinaryStream {
  public:
   // Reading from bytes already loaded.
   explicit BinaryStream(std::vector<uint8_t> bytes);
-  // Writing: the bytes go to `target` (through a temporary file) on Close.
-  BinaryStream(std::filesystem::path target, std::filesystem::path temp);
+  // Writing to the open file `fd` on Close: a temporary file renamed over
+  // `target` then, or with an empty `temp`, `target` itself rewritten in place.
+  BinaryStream(int fd, std::filesystem::path target, std::filesystem::path temp);
   ~BinaryStream();
   BinaryStream(const BinaryStream&) = delete;
   BinaryStream& operator=(const BinaryStream&) = delete;
@@ -73,6 +77,7 @@ class BinaryStream {
   size_t pos_ = 0;
   bool writing_ = false;
   bool closed_ = false;
+  int fd_ = -1;
   std::filesystem::path target_, temp_;
 };
 
