@@ -1,6 +1,11 @@
 // A long run of random user and system events on the simulated host, with the
-// program's invariants checked after every one. The seed is fixed and printed;
-// QB_RANDOM_SEED and QB_RANDOM_EVENTS override the seed and the event count.
+// program's invariants checked after every one, and a small model of what the
+// events that act must do: a contextual-menu choice acts on the hovered
+// record's process, and only in the way chosen; an idle countdown ends in a
+// fade-out on its last tick; the preferences file holds the record by the
+// file's layout. The run fails when it exercised less than that. The seed is
+// fixed and printed; QB_RANDOM_SEED and QB_RANDOM_EVENTS override the seed and
+// the event count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +34,7 @@
 #include "palette/ProcessWin.h"
 #include "palette/ToolTipWin.h"
 #include "tests/PaletteFixture.h"
+#include "tests/PrefFileFormat.h"
 
 namespace qb::test {
 namespace {
@@ -38,6 +44,8 @@ constexpr long kDefaultEvents = 100000;
 // A fade-out lasts well under a second; one running this long never ends.
 constexpr int64_t kFadeOutDeadlineMs = 10000;
 constexpr size_t kTrailLength = 20;
+// A run this long that never exercised one of the model's checks is broken.
+constexpr long kEventsForFullCoverage = 10000;
 
 long EnvNumber(const char* name, long fallback) {
   const char* text = std::getenv(name);
@@ -137,6 +145,35 @@ class RandomRunTest : public ProgramTest {
   std::optional<std::string> Violation();
   std::optional<std::string> PrefFileViolation();
 
+  // ---------------------------------------------------------------- the model
+  // What the model needs to know from before an event.
+  struct Before {
+    const ProcessWin* palette = nullptr;
+    std::weak_ptr<Window> paletteRef;
+    std::vector<int> listed;      // the palette's records' pids, in order
+    int hoveredPid = 0;           // 0: no record under the pointer
+    std::string hoveredFile;      // its file's path ("" without one)
+    bool hoveredRunning = false;  // in the process table
+    int killError = 0;
+    std::vector<int> running;     // every pid in the process table
+    size_t log = 0, scripts = 0;
+    bool showWithKey = false;
+    bool fadingIn = false;
+    // When the running idle countdown must end in a fade-out, and when the one
+    // the fade-in's end starts must.
+    std::optional<int64_t> countdownDue, fadeInDue;
+  };
+  Before Observe();
+  // The side effects since `b` against what the last event must do.
+  std::optional<std::string> ModelViolation(const Before& b);
+  std::optional<std::string> ChoiceViolation(const Before& b, const std::vector<SimEvent>& effects,
+                                             const std::vector<std::string>& reveals);
+  std::optional<std::string> CountdownViolation(const Before& b);
+  bool SamePalette(const Before& b) const {
+    const ProcessWin* p = Existing<ProcessWin>();
+    return p && p == b.palette && !b.paletteRef.expired();
+  }
+
   std::mt19937 rng_;
   int nextPid_ = 1000;
   int nextName_ = 1;
@@ -151,6 +188,11 @@ class RandomRunTest : public ProgramTest {
   // For the closing line: how much of the run had a palette open.
   long paletteOpenEvents_ = 0;
   long palettesSeen_ = 0;
+  // What the last event was, as far as the model cares.
+  bool advanced_ = false;
+  std::string chosen_;  // an item chosen from the palette's contextual menu
+  // How often each of the model's checks found something to check.
+  std::map<std::string, long> exercised_;
 };
 
 // ---------------------------------------------------------------- start-up
@@ -199,6 +241,8 @@ HostModifiers RandomRunTest::Chord() const {
 }
 
 std::string RandomRunTest::Step() {
+  advanced_ = false;
+  chosen_.clear();
   // Weights out of 1000. A popup open takes the next event most of the time,
   // as a user answers a menu before doing anything else.
   if (sim.Popup() && Chance(0.7)) return PopupChoice();
@@ -228,6 +272,7 @@ std::string RandomRunTest::Advance() {
   else
     ms = Range(2000, 20000);
   sim.Advance(ms);
+  advanced_ = true;
   return "Advance(" + std::to_string(ms) + ")";
 }
 
@@ -365,6 +410,7 @@ std::string RandomRunTest::PopupChoice() {
     return "DismissPopup()";
   }
   const std::string item = popup->items[Pick(static_cast<int>(popup->items.size()))];
+  if (popup->className == "ProcessWin") chosen_ = item;
   sim.ChoosePopupItem(item);
   return "ChoosePopupItem(" + Quote(item) + ")";
 }
@@ -470,24 +516,25 @@ std::string RandomRunTest::WindowManager() {
 std::optional<std::string> RandomRunTest::PrefFileViolation() {
   if (!GlobalModule::MyPref || !std::filesystem::exists(PrefPath())) return std::nullopt;
   const PrefClass& mem = *GlobalModule::MyPref;
-  PrefClass file;
-  file.ReadPrefMethod();
+  const std::vector<uint8_t> bytes = ReadPrefBytes();
+  const auto file = DecodePrefFile(bytes);
+  if (!file || file->length != bytes.size())
+    return "the preferences file (" + std::to_string(bytes.size()) + " bytes) is not one whole record";
+  const PrefFileImage& f = file->image;
   const auto cut = [](const std::string& s) { return s.substr(0, std::min<size_t>(s.size(), 255)); };
   std::ostringstream why;
-  if (Low16(mem.WinLeft) != file.WinLeft) why << " WinLeft " << mem.WinLeft << "/" << file.WinLeft;
-  if (Low16(mem.WinTop) != file.WinTop) why << " WinTop " << mem.WinTop << "/" << file.WinTop;
-  if (cut(mem.LastExpose) != file.LastExpose)
-    why << " LastExpose " << Quote(mem.LastExpose) << "/" << Quote(file.LastExpose);
-  if (cut(mem.LastScreenCapture) != file.LastScreenCapture)
-    why << " LastScreenCapture " << Quote(mem.LastScreenCapture) << "/"
-        << Quote(file.LastScreenCapture);
-  if (mem.CommandKeyValue != file.CommandKeyValue || mem.OptionKeyValue != file.OptionKeyValue ||
-      mem.ControlKeyValue != file.ControlKeyValue || mem.ShiftKeyValue != file.ShiftKeyValue)
-    why << " keys " << Mods({mem.CommandKeyValue, mem.OptionKeyValue, mem.ControlKeyValue,
-                             mem.ShiftKeyValue})
-        << "/"
-        << Mods({file.CommandKeyValue, file.OptionKeyValue, file.ControlKeyValue,
-                 file.ShiftKeyValue});
+  if (Low16(mem.WinLeft) != f.winLeft) why << " WinLeft " << mem.WinLeft << "/" << f.winLeft;
+  if (Low16(mem.WinTop) != f.winTop) why << " WinTop " << mem.WinTop << "/" << f.winTop;
+  if (cut(mem.LastExpose) != f.lastExpose)
+    why << " LastExpose " << Quote(mem.LastExpose) << "/" << Quote(f.lastExpose);
+  if (cut(mem.LastScreenCapture) != f.lastScreenCapture)
+    why << " LastScreenCapture " << Quote(mem.LastScreenCapture) << "/" << Quote(f.lastScreenCapture);
+  const HostModifiers keys{mem.CommandKeyValue, mem.OptionKeyValue, mem.ControlKeyValue,
+                           mem.ShiftKeyValue};
+  if (Mods(keys) != Mods({f.command, f.option, f.control, f.shift}))
+    why << " keys " << Mods(keys) << "/" << Mods({f.command, f.option, f.control, f.shift});
+  // Option and Control apart show the order the flags are stored in.
+  if (mem.OptionKeyValue != mem.ControlKeyValue) ++exercised_["a file with Option and Control apart"];
   if (why.str().empty()) return std::nullopt;
   return "the preferences file differs from the record (memory/file):" + why.str();
 }
@@ -537,6 +584,153 @@ std::optional<std::string> RandomRunTest::Violation() {
   return PrefFileViolation();
 }
 
+// ---------------------------------------------------------------- the model
+
+RandomRunTest::Before RandomRunTest::Observe() {
+  Before b;
+  b.log = sim.Log().size();
+  b.scripts = sim.Scripts().size();
+  b.showWithKey = GlobalModule::ShowWithKey;
+  if (sim.Process(kOwnPid)) b.running.push_back(kOwnPid);
+  for (int pid : others_)
+    if (sim.Process(pid)) b.running.push_back(pid);
+  ProcessWin* p = Existing<ProcessWin>();
+  if (!p) return b;
+  b.palette = p;
+  for (const auto& w : LiveWindows())
+    if (w.get() == p) b.paletteRef = w;
+  for (const auto& r : p->ProcessInfoArr) b.listed.push_back(r->ProcessID);
+  if (p->CurrIndex >= 0 && static_cast<size_t>(p->CurrIndex) < p->ProcessInfoArr.size()) {
+    const ProcessInfoClass& r = *p->ProcessInfoArr[p->CurrIndex];
+    b.hoveredPid = r.ProcessID;
+    b.hoveredFile = r.AppFile ? r.AppFile->NativePath().string() : "";
+    if (const SimProcess* proc = sim.Process(r.ProcessID)) {
+      b.hoveredRunning = true;
+      b.killError = proc->killError;
+    }
+  }
+  // The idle countdown's last tick, counted from its next one, starts the
+  // fade-out; a fade-in that ends (within eleven 10 ms ticks) with the
+  // palette not shown by keys starts the countdown afresh.
+  const Timer& countdown = *p->AutoFadeOutTimer;
+  const int64_t period = countdown.Period();
+  if (countdown.Mode() == 2) b.countdownDue = countdown.Due() + p->AutoFadeOutCount * period;
+  b.fadingIn = p->FadeTimer->Mode() != 0;
+  if (b.fadingIn) b.fadeInDue = sim.Now() + 120 + (p->AutoFadeOutCount + 1) * period;
+  return b;
+}
+
+std::optional<std::string> RandomRunTest::ChoiceViolation(const Before& b,
+                                                          const std::vector<SimEvent>& effects,
+                                                          const std::vector<std::string>& reveals) {
+  const auto of = [&](const char* kind) {
+    std::vector<std::pair<int, int>> v;
+    for (const SimEvent& e : effects)
+      if (e.kind == kind) v.emplace_back(e.pid, e.value);
+    return v;
+  };
+  using Effects = std::vector<std::pair<int, int>>;
+  const Effects kills = of("kill"), quits = of("quit"), shown = of("visible");
+  const int pid = b.hoveredPid;
+  const bool acts = pid != 0 && b.hoveredRunning;
+  Effects wantKills, wantQuits, wantShown;
+  std::vector<std::string> wantReveals;
+  std::vector<int> wantListed = b.listed;
+  if (pid == 0) {
+    // No record under the pointer: the choice does nothing.
+  } else if (chosen_ == "Kill Process") {
+    if (acts) wantKills = {{pid, b.killError}};
+    if (acts && b.killError != 0) {
+      const std::string msg = "Can't kill the process. " + std::to_string(b.killError);
+      if (sim.Details("msgbox").empty() || sim.Details("msgbox").back() != msg)
+        return "a failed kill of " + std::to_string(pid) + " does not say \"" + msg + "\"";
+    }
+  } else if (chosen_ == "Quit Application") {
+    if (acts) {
+      wantQuits = {{pid, 0}};
+      wantListed.erase(std::find(wantListed.rbegin(), wantListed.rend(), pid).base() - 1);
+    }
+  } else if (chosen_ == "Hide Application") {
+    if (acts) wantShown = {{pid, 0}};
+  } else if (chosen_ == "Hide Others") {
+    // The record's application comes forward, then every other process hides.
+    if (acts) wantShown.emplace_back(pid, 1);
+    for (int other : b.running)
+      if (other != pid) wantShown.emplace_back(other, 0);
+  } else if (chosen_ == "Reveal in Finder") {
+    if (!b.hoveredFile.empty()) wantReveals = {b.hoveredFile};
+  }
+  const auto show = [](const Effects& v) {
+    std::string out;
+    for (const auto& [p, value] : v) out += " " + std::to_string(p) + "/" + std::to_string(value);
+    return out.empty() ? std::string(" none") : out;
+  };
+  std::string why;
+  if (kills != wantKills) why += "; kills (pid/result)" + show(kills) + ", not" + show(wantKills);
+  // The quit's value is not a result: only the pid counts.
+  if (quits.size() != wantQuits.size() || (!quits.empty() && quits[0].first != wantQuits[0].first))
+    why += "; quits" + show(quits) + ", not" + show(wantQuits);
+  if (shown != wantShown) why += "; shown/hidden (pid/visible)" + show(shown) + ", not" + show(wantShown);
+  if (reveals != wantReveals)
+    why += "; revealed " + (reveals.empty() ? std::string("nothing") : Quote(reveals[0])) +
+           ", not " + (wantReveals.empty() ? std::string("nothing") : Quote(wantReveals[0]));
+  if (SamePalette(b)) {
+    std::vector<int> listed;
+    for (const auto& r : Existing<ProcessWin>()->ProcessInfoArr) listed.push_back(r->ProcessID);
+    if (listed != wantListed) why += "; the palette lists the wrong records afterwards";
+  }
+  if (acts) ++exercised_["\"" + chosen_ + "\" on a running application"];
+  if (why.empty()) return std::nullopt;
+  return "\"" + chosen_ + "\" on the record of pid " + std::to_string(pid) + why.substr(1);
+}
+
+std::optional<std::string> RandomRunTest::CountdownViolation(const Before& b) {
+  // Not shown by keys from start to end: the watcher changed nothing
+  // meanwhile, and the fade-in's end (re)starts the countdown. Shown by keys
+  // from start to end, the fade-in's end leaves the countdown as it is.
+  const bool notByKeys = !b.showWithKey && !GlobalModule::ShowWithKey;
+  std::optional<int64_t> due = b.countdownDue;
+  if (b.fadingIn && notByKeys)
+    due = std::max(due.value_or(0), *b.fadeInDue);
+  else if (b.fadingIn && !(b.showWithKey && GlobalModule::ShowWithKey))
+    due.reset();  // when the keys came, or went, decides
+  const ProcessWin* p = SamePalette(b) ? Existing<ProcessWin>() : nullptr;
+  const bool fadingOut = p && p->FadeOutTimer->Mode() != 0;
+  if (p && b.fadingIn && p->FadeTimer->Mode() == 0 && notByKeys) {
+    ++exercised_["a fade-in's end"];
+    if (!fadingOut && p->AutoFadeOutTimer->Mode() != 2)
+      return "the fade-in ended without starting the idle countdown";
+  }
+  if (!due || sim.Now() < *due) return std::nullopt;
+  // By then the palette fades out, or has closed.
+  ++exercised_["an idle countdown's end"];
+  if (p && !fadingOut)
+    return "the idle countdown was due to start the fade-out at " + std::to_string(*due) +
+           " ms; the palette rests (count " + std::to_string(p->AutoFadeOutCount) + ")";
+  return std::nullopt;
+}
+
+std::optional<std::string> RandomRunTest::ModelViolation(const Before& b) {
+  const auto& log = sim.Log();
+  const std::vector<SimEvent> effects(log.begin() + static_cast<long>(std::min(b.log, log.size())),
+                                      log.end());
+  std::vector<std::string> reveals;
+  for (size_t i = b.scripts; i < sim.Scripts().size(); ++i)
+    if (sim.Scripts()[i].kind == ScriptCommand::Kind::Reveal) reveals.push_back(sim.Scripts()[i].path);
+  if (!chosen_.empty()) return ChoiceViolation(b, effects, reveals);
+  // Kills and reveals come from the contextual menu alone.
+  for (const SimEvent& e : effects)
+    if (e.kind == "kill") return "a kill of " + std::to_string(e.pid) + " that no one chose";
+  if (!reveals.empty()) return "a reveal of " + Quote(reveals[0]) + " that no one chose";
+  if (!advanced_) return std::nullopt;
+  // Time alone acts only through the watcher's release, on the hovered record.
+  for (const SimEvent& e : effects)
+    if (e.kind == "quit" || (e.kind == "visible" && (e.pid != b.hoveredPid || e.value != 1)))
+      return "with time alone, " + e.kind + " " + std::to_string(e.pid) + "/" +
+             std::to_string(e.value) + " (hovered: " + std::to_string(b.hoveredPid) + ")";
+  return CountdownViolation(b);
+}
+
 void RandomRunTest::Run() {
   const auto seed = static_cast<uint32_t>(EnvNumber("QB_RANDOM_SEED", kDefaultSeed));
   const long events = EnvNumber("QB_RANDOM_EVENTS", kDefaultEvents);
@@ -549,9 +743,12 @@ void RandomRunTest::Run() {
   std::deque<std::string> trail;
   bool wasOpen = false;
   for (long i = 0; i < events; ++i) {
+    const Before before = Observe();
     trail.push_back(std::to_string(i) + " @" + std::to_string(sim.Now()) + "ms  " + Step());
     if (trail.size() > kTrailLength) trail.pop_front();
-    if (auto v = Violation()) {
+    auto v = Violation();
+    if (!v) v = ModelViolation(before);
+    if (v) {
       std::string last;
       for (const std::string& t : trail) last += "\n  " + t;
       FAIL() << "seed " << seed << ", event " << i << ": " << *v << "\nthe last events:" << last;
@@ -568,6 +765,20 @@ void RandomRunTest::Run() {
   }
   std::printf("random run: the palette was open after %ld of %ld events (%ld openings)\n",
               paletteOpenEvents_, events, palettesSeen_);
+  // A run that did little proves little.
+  EXPECT_GT(events, 0) << "no events";
+  EXPECT_GT(palettesSeen_, 0) << "no palette was ever opened";
+  static const char* const kChecks[] = {
+      "\"Kill Process\" on a running application",     "\"Quit Application\" on a running application",
+      "\"Hide Application\" on a running application", "\"Hide Others\" on a running application",
+      "\"Reveal in Finder\" on a running application", "a fade-in's end",
+      "an idle countdown's end",                       "a file with Option and Control apart"};
+  for (const char* check : kChecks) {
+    std::printf("random run: %s, %ld times\n", check, exercised_[check]);
+    if (events >= kEventsForFullCoverage) {
+      EXPECT_GT(exercised_[check], 0) << "never checked: " << check;
+    }
+  }
 }
 
 TEST_F(RandomRunTest, HoldsItsInvariantsThroughALongRandomRun) { Run(); }

@@ -1,14 +1,18 @@
-// Any bytes as the preferences file: reading gives a whole record, and that
-// record, saved and read again, is the same record.
+// Any bytes as the preferences file: reading gives a whole record, which for a
+// whole file is the record the file's layout holds; that record saved is
+// exactly its layout's bytes, and read again is the same record.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "core/App.h"
 #include "core/PrefClass.h"
 #include "platform/host/sim/SimHost.h"
+#include "tests/PrefFileFormat.h"
 
 namespace {
 
@@ -32,11 +36,14 @@ Bundle& TheBundle() {
   return bundle;
 }
 
-bool Same(const qb::PrefClass& a, const qb::PrefClass& b) {
-  return a.WinLeft == b.WinLeft && a.WinTop == b.WinTop && a.LastExpose == b.LastExpose &&
-         a.LastScreenCapture == b.LastScreenCapture && a.CommandKeyValue == b.CommandKeyValue &&
-         a.OptionKeyValue == b.OptionKeyValue && a.ControlKeyValue == b.ControlKeyValue &&
-         a.ShiftKeyValue == b.ShiftKeyValue;
+qb::test::PrefFileImage Image(const qb::PrefClass& p) {
+  return {p.WinLeft,         p.WinTop,         p.LastExpose,      p.LastScreenCapture,
+          p.CommandKeyValue, p.OptionKeyValue, p.ControlKeyValue, p.ShiftKeyValue};
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void Print(const char* what, const qb::PrefClass& p) {
@@ -59,10 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Print("read", read);
     std::abort();
   }
+  const auto input = qb::test::DecodePrefFile(std::vector<uint8_t>(data, data + size));
+  if (input && !(Image(read) == input->image)) {
+    Print("read", read);
+    std::fprintf(stderr, "the file's layout holds: flags %d%d%d%d (Command, Control, Option, Shift)\n",
+                 input->image.command, input->image.control, input->image.option, input->image.shift);
+    std::abort();
+  }
   read.SavePrefMethod();
+  const std::vector<uint8_t> saved = FileBytes(b.pref);
+  const auto written = qb::test::DecodePrefFile(saved);
+  if (!written || written->length != saved.size() || !(written->image == Image(read))) {
+    Print("read", read);
+    std::fprintf(stderr, "saved as %zu bytes that do not lay that record out\n", saved.size());
+    std::abort();
+  }
   qb::PrefClass again;
   again.ReadPrefMethod();
-  if (!Same(read, again)) {
+  if (!(Image(read) == Image(again))) {
     Print("read", read);
     Print("saved and read again", again);
     std::abort();
