@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto input = qb::test::DecodePrefFile(std::vector<uint8_t>(data, data + size));
   if (input && !(Image(read) == input->image)) {
     Print("read", read);
-    std::fprintf(stderr, "the file's layout holds: flags %d%d%d%d (Command, Control, Option, Shift)\n",
-                 input->image.command, input->image.control, input->image.option, input->image.shift);
+    std::fprintf(stderr, "the file's layout holds: left %d top %d flags %d%d%d%d\n", input->image.winLeft,
+                 input->image.winTop, input->image.command, input->image.option, input->image.control,
+                 input->image.shift);
     std::abort();
   }
   read.SavePrefMethod();
