@@ -97,5 +97,27 @@ TEST_F(StartupTest, QuitEndsTheLoopAndWritesNothing) {
   EXPECT_EQ(ReadPrefBytes(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 1, 1, 0}));
 }
 
+// Finalization only releases: the donation window's close (which writes the
+// first preferences file) and the splash's close (which opens the watcher and
+// the palette) do not run on the way out.
+TEST_F(StartupTest, QuitDuringTheDonationWindowWritesNoFile) {
+  Start();
+  sim.ChooseMenu("FileQuit");
+  _Finalize();
+  EXPECT_FALSE(std::filesystem::exists(PrefPath()));
+  EXPECT_FALSE(GlobalModule::MyPref);
+  EXPECT_EQ(sim.Details("window.create"), std::vector<std::string>{"DonationwareInfoWin"});
+}
+
+TEST_F(StartupTest, QuitDuringTheSplashOpensNothing) {
+  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  Start();
+  sim.ChooseMenu("FileQuit");
+  _Finalize();
+  EXPECT_EQ(sim.Details("window.create"), std::vector<std::string>{"StartWin"});
+  EXPECT_TRUE(GlobalModule::FirstOpenValue) << "the start-up sequence did not go on";
+  EXPECT_EQ(ReadPrefBytes(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 1, 1, 0}));
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -102,7 +102,7 @@ void Quit() {
 bool QuitRequested() { return S().quit; }
 
 void ReleaseWindows() {
-  for (auto& w : LiveWindows()) w->Close();
+  for (auto& w : LiveWindows()) w->Release();
   EndTurn();
 }
 

@@ -63,8 +63,9 @@ Application* CurrentApplication();
 void RunEventLoop();
 void Quit();
 bool QuitRequested();
-// Releases the windows and the application; the host stays installed.
+// Releases every window without running its close handler.
 void ReleaseWindows();
+// Releases the windows and the application; the host stays installed.
 void Shutdown();
 
 int64_t Now();

@@ -163,14 +163,20 @@ void Window::Hide() {
   if (host_) host_->SetVisible(false);
 }
 
-void Window::Close() {
+void Window::Close() { End(true); }
+
+void Window::Release() { End(false); }
+
+void Window::End(bool runCloseHandler) {
   if (closed_) return;
   closed_ = true;
   auto self = shared_from_this();
-  try {
-    Event_Close();
-  } catch (const std::exception& e) {
-    Runtime::ReportUnhandled(e);
+  if (runCloseHandler) {
+    try {
+      Event_Close();
+    } catch (const std::exception& e) {
+      Runtime::ReportUnhandled(e);
+    }
   }
   for (auto& t : timers_) t->Detach();
   auto& reg = Registry();

@@ -65,6 +65,9 @@ class Window : public std::enable_shared_from_this<Window> {
   void Show();
   void Hide();
   void Close();
+  // Takes the window away without its close handler (finalization: quitting
+  // must not carry on what a close would start).
+  void Release();
   bool IsClosed() const { return closed_; }
   bool IsBuilt() const { return built_; }
   // Raised whenever the window was last brought forward; larger is nearer the front.
@@ -142,6 +145,7 @@ class Window : public std::enable_shared_from_this<Window> {
   void PointerOver(int x, int y);
   void BringForward();
   void PositionChanged(int oldLeft, int oldTop);
+  void End(bool runCloseHandler);
 
   std::string className_;
   int left_ = 0, top_ = 0, width_ = 100, height_ = 100;
