@@ -8,6 +8,5 @@ int main(int argc, char** argv) {
   qb::Runtime::Install(host.get());
   qb::_Main();
   qb::_Finalize();
-  qb::Runtime::Shutdown();
-  return 0;
+  return qb::Runtime::Shutdown();
 }

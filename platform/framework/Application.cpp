@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/Timer.h"
@@ -50,6 +51,7 @@ struct State {
   int depth = 0;
   uint64_t timerSerial = 0;
   bool quit = false;
+  int exitStatus = 0;
 };
 
 State& S() {
@@ -106,14 +108,17 @@ void ReleaseWindows() {
   EndTurn();
 }
 
-void Shutdown() {
+int Shutdown() {
   State& s = S();
   ReleaseWindows();
   s.app.reset();
   s.timers.clear();
   s.unhandledCount = 0;
   s.quit = false;
+  return std::exchange(s.exitStatus, 0);
 }
+
+void SetExitStatus(int status) { S().exitStatus = status; }
 
 int64_t Now() { return S().host ? S().host->NowMs() : 0; }
 

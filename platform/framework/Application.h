@@ -66,7 +66,11 @@ bool QuitRequested();
 // Releases every window without running its close handler.
 void ReleaseWindows();
 // Releases the windows and the application; the host stays installed.
-void Shutdown();
+// Returns the process's exit status (see SetExitStatus).
+int Shutdown();
+// 0 unless the host ends the program for a reason of its own (the session
+// closing): then the status the process ends with.
+void SetExitStatus(int status);
 
 int64_t Now();
 

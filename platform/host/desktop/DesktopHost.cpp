@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <limits>
 
 #include "platform/framework/Application.h"
@@ -26,12 +27,33 @@ namespace qb {
 
 namespace {
 
-// SIGTERM and SIGINT end the loop through this pair, so finalization runs.
+// SIGTERM, SIGINT and SIGHUP end the loop through this pair, so finalization
+// runs; each writes its number.
 int gSignalFds[2] = {-1, -1};
 
-void OnTerminationSignal(int) {
-  const char byte = 1;
+void OnTerminationSignal(int sig) {
+  const char byte = static_cast<char>(sig);
   [[maybe_unused]] ssize_t n = write(gSignalFds[0], &byte, 1);
+}
+
+// When the X server goes away Qt reports it and calls exit(); static
+// destruction would then tear down objects that needed the display. The
+// program ends at once instead, with one line, touching nothing of Qt's.
+DesktopHost* gLiveHost = nullptr;
+xcb_connection_t* gQtConnection = nullptr;
+QtMessageHandler gQtMessages = nullptr;
+
+[[noreturn]] void EndForLostDisplay() {
+  static const char line[] = "Quillbar: the connection to the display was lost; quitting.\n";
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, line, sizeof line - 1);
+  if (gLiveHost) gLiveHost->RemoveSoundFiles();
+  std::fflush(nullptr);
+  _exit(1);
+}
+
+void WatchQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (gQtConnection && xcb_connection_has_error(gQtConnection)) EndForLostDisplay();
+  gQtMessages(type, context, message);
 }
 
 // Qt sends its requests to the X server when its own events wake it; what a
@@ -50,6 +72,10 @@ void InstallSignalHandlers() {
   sa.sa_flags = SA_RESTART | SA_RESETHAND;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+  // A program started with hangups ignored (nohup) keeps ignoring them.
+  struct sigaction hup {};
+  sigaction(SIGHUP, nullptr, &hup);
+  if (hup.sa_handler != SIG_IGN) sigaction(SIGHUP, &sa, nullptr);
 }
 
 // The bundle's own picture, the program's icon wherever one is shown (window
@@ -84,6 +110,12 @@ DesktopHostPtr MakeDesktopHost(int& argc, char** argv) {
 DesktopHost::DesktopHost(int& argc, char** argv)
     : app_(std::make_unique<QApplication>(argc, argv)) {
   clock_.start();
+  gLiveHost = this;
+  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    gQtConnection = x11->connection();
+  }
+  gQtMessages = qInstallMessageHandler(WatchQtMessages);
+  x11::Session::OnConnectionLost(EndForLostDisplay);
   QApplication::setApplicationName(QStringLiteral("Quillbar"));
   // Windows come and go (the splash, the palette); the program ends by Quit.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -130,11 +162,20 @@ DesktopHost::~DesktopHost() {
   if (gSignalFds[0] >= 0) {
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
+    if (signal(SIGHUP, SIG_DFL) == SIG_IGN) signal(SIGHUP, SIG_IGN);
     close(gSignalFds[0]);
     close(gSignalFds[1]);
     gSignalFds[0] = gSignalFds[1] = -1;
   }
-  for (auto& [hash, file] : soundFiles_) QFile::remove(file);
+  RemoveSoundFiles();
+  qInstallMessageHandler(gQtMessages);
+  gQtConnection = nullptr;
+  gLiveHost = nullptr;
+}
+
+void DesktopHost::RemoveSoundFiles() {
+  for (auto& [hash, file] : soundFiles_) unlink(file.c_str());
+  soundFiles_.clear();
 }
 
 // Time and the loop ---------------------------------------------------------
@@ -179,7 +220,13 @@ void DesktopHost::BackgroundTask() {}
 
 void DesktopHost::OnSignal() {
   char buf[16];
-  [[maybe_unused]] ssize_t n = read(gSignalFds[1], buf, sizeof buf);
+  const ssize_t n = read(gSignalFds[1], buf, sizeof buf);
+  const char* end = buf + std::max<ssize_t>(n, 0);
+  if (std::find(static_cast<const char*>(buf), end, static_cast<char>(SIGHUP)) != end) {
+    // The session is closing: an ending the user did not ask for.
+    std::fputs("Quillbar: the session is closing (hangup); quitting.\n", stderr);
+    Runtime::SetExitStatus(1);
+  }
   Post([this] {
     Runtime::Dispatch([] { Runtime::Quit(); });
     QuitLoop();

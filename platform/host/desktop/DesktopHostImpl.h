@@ -108,6 +108,9 @@ class DesktopHost final : public Host {
   // Qt objects handed out (trays, menus, boxes) go before the application does.
   void Own(QObject* o);
   QObject* Anchor() { return &anchor_; }
+  // The click sound's temporary files go; plain system calls only, so it may
+  // run while the program ends without Qt.
+  void RemoveSoundFiles();
 
  private:
   struct ProcessEntry {
@@ -164,7 +167,7 @@ class DesktopHost final : public Host {
   std::vector<ProcessEntry> lastSnapshot_;
   std::map<std::string, CachedIcon> iconCache_;
   std::unique_ptr<DesktopEntryIndex> entries_;
-  std::map<size_t, QString> soundFiles_;
+  std::map<size_t, std::string> soundFiles_;  // file names as the system takes them
 };
 
 // 0xAARRGGBB rows into a 128-pixel square, aspect kept, centred.

@@ -1,6 +1,5 @@
 // System services: modifier state, cursor, clipboard, screen, sound, the
 // local address, message boxes, URLs.
-#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -19,10 +18,12 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "platform/host/desktop/DesktopHostImpl.h"
+#include "platform/host/desktop/rules/LocalAddress.h"
 
 namespace qb {
 
@@ -97,36 +98,50 @@ void DesktopHost::PlaySound(const std::vector<uint8_t>& bytes) {
                         static_cast<qsizetype>(bytes.size()));
   const size_t hash = qHash(data);
   auto it = soundFiles_.find(hash);
-  if (it == soundFiles_.end() || !QFileInfo::exists(it->second)) {
+  if (it == soundFiles_.end() || !QFileInfo::exists(QFile::decodeName(it->second.c_str()))) {
     const QString path = QDir::temp().filePath(
         QStringLiteral("quillbar-%1-%2.wav").arg(getpid()).arg(soundFiles_.size()));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size()) {
       return;
     }
-    it = soundFiles_.insert_or_assign(hash, path).first;
+    it = soundFiles_.insert_or_assign(hash, QFile::encodeName(path).toStdString()).first;
   }
-  QProcess::startDetached(player, args << it->second);
+  // Without an audio device the player complains on its output; the click
+  // is then silent, and so is the program.
+  QProcess process;
+  process.setProgram(player);
+  process.setArguments(args << QFile::decodeName(it->second.c_str()));
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.startDetached();
 }
 
 std::string DesktopHost::LocalAddress() {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return "127.0.0.1";
-  const std::string routed = DefaultRouteInterface();
-  std::string first, onRoute;
+  std::vector<rules::InterfaceAddress> addresses;
   for (ifaddrs* a = list; a; a = a->ifa_next) {
-    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
-    if (!(a->ifa_flags & IFF_UP) || (a->ifa_flags & IFF_LOOPBACK)) continue;
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
-    if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) continue;
-    if (first.empty()) first = text;
-    if (onRoute.empty() && routed == a->ifa_name) onRoute = text;
+    if (!a->ifa_addr || !a->ifa_name) continue;
+    rules::InterfaceAddress entry;
+    entry.name = a->ifa_name;
+    entry.up = (a->ifa_flags & IFF_UP) != 0;
+    entry.running = (a->ifa_flags & IFF_RUNNING) != 0;
+    entry.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
+    if (a->ifa_addr->sa_family == AF_INET) {
+      const auto& in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr;
+      std::memcpy(entry.bytes.data(), &in, sizeof in);
+    } else if (a->ifa_addr->sa_family == AF_INET6) {
+      entry.ipv6 = true;
+      const auto& in6 = reinterpret_cast<const sockaddr_in6*>(a->ifa_addr)->sin6_addr;
+      std::memcpy(entry.bytes.data(), &in6, sizeof in6);
+    } else {
+      continue;
+    }
+    addresses.push_back(entry);
   }
   freeifaddrs(list);
-  if (!onRoute.empty()) return onRoute;
-  if (!first.empty()) return first;
-  return "127.0.0.1";
+  return rules::ChooseLocalAddress(addresses, DefaultRouteInterface());
 }
 
 // Modal for the user (it blocks input to the program's other windows) but not

@@ -6,6 +6,7 @@
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <unistd.h>
 
@@ -21,6 +22,13 @@ namespace {
 // Windows vanish between a listing and a query; such errors are expected and
 // must not end the program (Xlib's default handler exits).
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+void (*gConnectionLost)() = nullptr;
+
+int ConnectionLost(Display*) {
+  if (gConnectionLost) gConnectionLost();
+  _exit(1);
+}
 
 // A format-32 property; Xlib hands those back as longs.
 std::vector<unsigned long> Property32(Display* d, ::Window w, Atom prop, Atom type,
@@ -66,10 +74,14 @@ struct Session::Impl {
     return false;
   }
 
+  // A window manager that went away leaves its check window's id on the
+  // root: it counts only while that window exists and names itself.
   bool HasWindowManager() {
     bool exists = false;
     auto v = Property32(dpy, root, supportingWm, XA_WINDOW, &exists, 1);
-    return exists && !v.empty() && v[0] != 0;
+    if (!exists || v.empty() || v[0] == 0) return false;
+    auto self = Property32(dpy, v[0], supportingWm, XA_WINDOW, &exists, 1);
+    return exists && !self.empty() && self[0] == v[0];
   }
 
   // Which ModN masks carry Super and Alt in this keymap.
@@ -111,6 +123,7 @@ Session::Session() : d_(std::make_unique<Impl>()) {
   d_->dpy = XOpenDisplay(nullptr);
   if (!d_->dpy) return;
   XSetErrorHandler(IgnoreErrors);
+  XSetIOErrorHandler(ConnectionLost);
   d_->root = DefaultRootWindow(d_->dpy);
   auto atom = [&](const char* name) { return XInternAtom(d_->dpy, name, False); };
   d_->clientList = atom("_NET_CLIENT_LIST");
@@ -137,6 +150,8 @@ Session::~Session() {
 
 bool Session::Ok() const { return d_->dpy != nullptr; }
 
+void Session::OnConnectionLost(void (*ended)()) { gConnectionLost = ended; }
+
 Modifiers Session::HeldModifiers() {
   Modifiers m;
   if (!d_->dpy) return m;
@@ -156,9 +171,13 @@ Modifiers Session::HeldModifiers() {
 std::vector<WindowId> Session::ClientWindows() {
   std::vector<WindowId> out;
   if (!d_->dpy) return out;
+  // The lists a window manager left behind when it went away are stale.
   bool exists = false;
-  auto list = Property32(d_->dpy, d_->root, d_->clientListStacking, XA_WINDOW, &exists);
-  if (!exists) list = Property32(d_->dpy, d_->root, d_->clientList, XA_WINDOW, &exists);
+  std::vector<unsigned long> list;
+  if (d_->HasWindowManager()) {
+    list = Property32(d_->dpy, d_->root, d_->clientListStacking, XA_WINDOW, &exists);
+    if (!exists) list = Property32(d_->dpy, d_->root, d_->clientList, XA_WINDOW, &exists);
+  }
   if (exists) {
     for (unsigned long w : list) {
       if (!d_->IsShellWindow(w)) out.push_back(w);

@@ -28,6 +28,9 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   bool Ok() const;
+  // `ended` runs, and does not return, when a connection to the X server
+  // breaks (Xlib's own handler would print and exit).
+  static void OnConnectionLost(void (*ended)());
   // The modifier keys held now, whichever client has the keyboard.
   Modifiers HeldModifiers();
 
