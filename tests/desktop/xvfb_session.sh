@@ -8,6 +8,9 @@
 #                                              configuration), and optionally xcompmgr
 #                                              and trayer; exports DISPLAY once each is ready
 #   qb_session_track PID                       stop PID with the session too
+#   QB_SESSION_XVFB_PID, QB_SESSION_WM_PID      the server's and the window manager's
+#                                              processes ("" for none), for tests that
+#                                              take them away
 #   qb_session_screenshot NAME                 $ARTEFACT_DIR/NAME.png; prints the path
 #   qb_session_stop                            stops everything started, newest first
 #
@@ -27,6 +30,8 @@ _qb_session_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 QB_SESSION_PIDS=()
 QB_SESSION_DIR=
 QB_SESSION_DISPLAY=
+QB_SESSION_XVFB_PID=
+QB_SESSION_WM_PID=
 
 # Runs its arguments, same pid, in a process group of its own (perl-base is
 # always there; setsid forks when the caller has job control).
@@ -117,6 +122,7 @@ qb_session_start() {
   perl -e "$_qb_own_group" Xvfb -displayfd 3 -screen 0 "$QB_SESSION_GEOMETRY" -nolisten tcp -noreset \
     "${server_args[@]}" 3>"$numfile" >"$QB_SESSION_DIR/Xvfb.log" 2>&1 </dev/null &
   QB_SESSION_PIDS+=("$!")
+  QB_SESSION_XVFB_PID=$!
   if ! _qb_wait_until "$QB_SESSION_TIMEOUT" _qb_piece_ready "$!" test -s "$numfile"; then
     _qb_log "Xvfb did not start; its log:"
     sed 's/^/  /' "$QB_SESSION_DIR/Xvfb.log" >&2 || true
@@ -156,6 +162,7 @@ qb_session_start() {
     none) ;;
     *) _qb_log "unknown window manager QB_WM=$QB_WM"; false ;;
   esac || { qb_session_stop; return 1; }
+  [[ $QB_WM == none ]] || QB_SESSION_WM_PID=${QB_SESSION_PIDS[-1]}
   if ((compositor)); then
     _qb_start_piece xcompmgr _qb_named_window xcompmgr -- xcompmgr || { qb_session_stop; return 1; }
   fi
@@ -202,5 +209,7 @@ qb_session_stop() {
   fi
   QB_SESSION_DIR=
   QB_SESSION_DISPLAY=
+  QB_SESSION_XVFB_PID=
+  QB_SESSION_WM_PID=
   trap - EXIT INT TERM HUP
 }
