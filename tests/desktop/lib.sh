@@ -15,6 +15,8 @@
 #   qb_start                        starts QB_EXE; QB_PID
 #   qb_start_settled WIN            starts it, waits out the splash, makes WIN active
 #   qb_stop                         SIGTERM; true when it ends with status 0 within 10 s
+#   qb_ended SECS                   waits for it to end; QB_STATUS
+#   qb_output                       what it printed since its last start
 #   qb_start_x VAR CLASS CMD...     an X program; VAR_PID and VAR_WIN (its client window)
 #   qb_check DESC CMD...            PASS or FAIL (and false), and on
 #   qb_abort DESC                   FAIL, and the test ends
@@ -22,6 +24,7 @@
 #   qb_window ROLE / qb_wait_window ROLE SECS / qb_wait_no_window ROLE SECS
 #   qb_geometry WIN                 GX GY GW GH: the window's own area on the screen
 #   qb_palette SECS                 waits for the palette: PAL PX PY PW PH CELL COUNT
+#   qb_tray_menu DOWNS              chooses an item of the tray menu's File menu
 #   qb_shot NAME                    a screenshot $ARTEFACT_DIR/<test>_NAME.png; QB_SHOT
 
 _qb_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -40,6 +43,7 @@ QB_FAILURES=0
 QB_WORK=
 QB_EXE=
 QB_PID=
+QB_STATUS=
 QB_LOG=
 QB_SHOT=
 
@@ -167,22 +171,37 @@ qb_running() {
   [[ ${stat%% *} != Z ]]
 }
 
-# SIGTERM, then up to 10 s for the program to end; true for exit status 0.
-qb_stop() {
-  local pid=$QB_PID status
+# Waits up to SECS for the program to end, and kills it then; its exit status
+# in QB_STATUS. True when it ended by itself.
+qb_ended() {
+  local pid=$QB_PID
   [[ -n $pid ]] || return 1
   QB_PID=
-  kill -TERM "$pid" 2>/dev/null
-  if ! qb_wait 10 qb_not qb_running "$pid"; then
+  if ! qb_wait "$1" qb_not qb_running "$pid"; then
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    qb_note "still running 10 s after SIGTERM"
+    QB_STATUS="still running after $1 s"
     return 1
   fi
   wait "$pid"
-  status=$?
-  ((status == 0)) || qb_note "exit status $status after SIGTERM"
-  ((status == 0))
+  QB_STATUS=$?
+}
+
+# SIGTERM, then up to 10 s for the program to end; true for exit status 0.
+qb_stop() {
+  [[ -n $QB_PID ]] || return 1
+  kill -TERM "$QB_PID" 2>/dev/null
+  if ! qb_ended 10; then
+    qb_note "still running 10 s after SIGTERM"
+    return 1
+  fi
+  ((QB_STATUS == 0)) || qb_note "exit status $QB_STATUS after SIGTERM"
+  ((QB_STATUS == 0))
+}
+
+# What the program printed since its last start.
+qb_output() {
+  awk '/^=== start/ {out = ""; next} {out = out $0 "\n"} END {printf "%s", out}' "$QB_LOG"
 }
 
 # qb_wait SECS CMD...: polls CMD every 0.1 s until it succeeds.
@@ -416,6 +435,24 @@ qb_click_tray() {
   local tray
   tray=$(qb_tray_icon) && qb_geometry "$tray" || return 1
   qb_click $((GX + GW / 2)) $((GY + GH / 2)) "${1:-1}"
+}
+
+_qb_menus_open() { (($(xdo search --onlyvisible --pid "$QB_PID" | while read -r w; do
+  timeout 5 xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && echo "$w"
+done | wc -l) >= $1)); }
+
+# The tray menu holds the menu bar: File (&F) then, below "Close Window" and a
+# separator, "Quit", "About Quillbar...", "Preferences...". Chooses File's item
+# DOWNS steps down (1 is Quit).
+qb_tray_menu() {
+  local i
+  qb_click_tray 3 || return 1
+  qb_wait 5 qb_menu >/dev/null || return 1
+  xdo key f >/dev/null
+  qb_wait 5 _qb_menus_open 3 || return 1   # the tray icon, the menu, File's menu
+  for ((i = 1; i < $1; i++)); do xdo key Down >/dev/null; done
+  xdo key Down Return >/dev/null
+  qb_wait 5 qb_not qb_menu
 }
 
 # Shows the palette from the tray icon (which toggles it).

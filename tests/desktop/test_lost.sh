@@ -19,9 +19,6 @@ qb_begin desktop_lost "${1:-}"
 LOST="Quillbar: the connection to the display was lost; quitting."
 HIDE=2   # the contextual menu's "Hide Application", as steps down
 
-# What the program printed since its last start.
-since_start() { awk '/^=== start/ {out = ""; next} {out = out $0 "\n"} END {printf "%s", out}' "$QB_LOG"; }
-
 # A session with xlogo, and the program started from a fresh bundle and settled.
 settled_session() {
   qb_bundle "$QB_DEFAULT_PREF"
@@ -37,19 +34,12 @@ end_session() {
 
 # Kills the X server under the program, which must end with status 1 and the line.
 lose_display() { # STATE
-  local pid=$QB_PID status out
-  QB_PID=
+  local out
   disown "$QB_SESSION_XVFB_PID"   # no job notice
   kill -KILL "$QB_SESSION_XVFB_PID"
-  if qb_wait 10 qb_not qb_running "$pid"; then
-    wait "$pid"
-    status=$?
-  else
-    kill -KILL "$pid" 2>/dev/null
-    status="still running 10 s later"
-  fi
-  out=$(since_start)
-  qb_check "the X server dies, $1: Quillbar ends with status 1 ($status)" test "$status" = 1
+  qb_ended 10
+  out=$(qb_output)
+  qb_check "the X server dies, $1: Quillbar ends with status 1 ($QB_STATUS)" test "$QB_STATUS" = 1
   qb_check "... saying so in one line: '${out//$'\n'/|}'" test "$out" = "$LOST"
   end_session
 }
@@ -77,7 +67,7 @@ qb_wait_window_of_type DIALOG 30 >/dev/null || qb_abort "no message box without 
 lose_display "a message box open"
 
 # --- the window manager goes --------------------------------------------------------
-if [[ -z ${QB_SESSION_WM_PID:-} && $QB_WM == none ]]; then
+if [[ $QB_WM == none ]]; then
   qb_note "QB_WM=none: no window manager to take away"
   qb_finish
 fi
@@ -109,7 +99,7 @@ qb_icon_centre 0
 qb_click "$IX" "$IY"
 qb_check "a click on xlogo's icon maps its window again" qb_wait 5 mapped "$XLOGO_WIN"
 qb_check "the click played the sound" qb_wait 5 test -e "$QB_WORK/player-ran"
-out=$(since_start)
+out=$(qb_output)
 qb_check "... and the player's complaints stay out of the program's output: '${out//$'\n'/|}'" \
   test -z "$out"
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop

@@ -20,22 +20,7 @@ qb_session --tray
 qb_start_x XLOGO XLogo xlogo -geometry 120x120+20+460
 qb_start_settled "$XLOGO_WIN"
 
-# The tray menu holds the menu bar: File (&F) then, below "Close Window" and
-# a separator, "Quit", "About Quillbar...", "Preferences...".
-ABOUT_ITEM=2 PREFS_ITEM=3
-menus_open() { (($(xdo search --onlyvisible --pid "$QB_PID" | while read -r w; do
-  timeout 5 xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && echo "$w"
-done | wc -l) >= $1)); }
-tray_menu() { # File's item DOWNS steps down
-  local i
-  qb_click_tray 3 || return 1
-  qb_wait 5 qb_menu >/dev/null || return 1
-  xdo key f >/dev/null
-  qb_wait 5 menus_open 3 || return 1   # the tray icon, the menu, File's menu
-  for ((i = 1; i < $1; i++)); do xdo key Down >/dev/null; done
-  xdo key Down Return >/dev/null
-  qb_wait 5 qb_not qb_menu
-}
+ABOUT_ITEM=2 PREFS_ITEM=3   # in the tray menu's File menu
 
 # Waits for a window of that role to be faded in; its geometry in GX GY GW GH.
 opened() { # ROLE OPACITY
@@ -46,14 +31,14 @@ close_about() { qb_click $((GX + 207)) $((GY + 262)) && qb_wait_no_window AboutW
 cancel_prefs() { qb_click $((GX + 147)) $((GY + 184)) && qb_wait_no_window PrefWin 10; }  # "Cancel"
 
 # --- from the menu -------------------------------------------------------------
-tray_menu $ABOUT_ITEM || qb_fail "the tray menu's About Quillbar... could not be chosen"
+qb_tray_menu $ABOUT_ITEM || qb_fail "the tray menu's About Quillbar... could not be chosen"
 if qb_check "the tray menu's \"About Quillbar...\" opens the About window" opened AboutWin 70; then
   qb_check "the About window is 414x292" test "$GW" -eq 414 -a "$GH" -eq 292
   qb_shot about-from-menu >/dev/null
   qb_check "its Close button closes it" close_about
 fi
 
-tray_menu $PREFS_ITEM || qb_fail "the tray menu's Preferences... could not be chosen"
+qb_tray_menu $PREFS_ITEM || qb_fail "the tray menu's Preferences... could not be chosen"
 if qb_check "the tray menu's \"Preferences...\" opens the preferences window" opened PrefWin 100; then
   qb_check "the preferences window is 381x214" test "$GW" -eq 381 -a "$GH" -eq 214
   qb_shot prefs-from-menu >/dev/null
