@@ -221,8 +221,9 @@ void DesktopHost::BackgroundTask() {}
 void DesktopHost::OnSignal() {
   char buf[16];
   const ssize_t n = read(gSignalFds[1], buf, sizeof buf);
-  const char* end = buf + std::max<ssize_t>(n, 0);
-  if (std::find(static_cast<const char*>(buf), end, static_cast<char>(SIGHUP)) != end) {
+  bool hangup = false;
+  for (ssize_t i = 0; i < n; ++i) hangup = hangup || buf[i] == SIGHUP;
+  if (hangup) {
     // The session is closing: an ending the user did not ask for.
     std::fputs("Quillbar: the session is closing (hangup); quitting.\n", stderr);
     Runtime::SetExitStatus(1);
