@@ -209,7 +209,7 @@ qb_session_stop() {
   fi
   QB_SESSION_DIR=
   QB_SESSION_DISPLAY=
-  QB_SESSION_XVFB_PID=
-  QB_SESSION_WM_PID=
+  # shellcheck disable=SC2034 # for the tests
+  QB_SESSION_XVFB_PID='' QB_SESSION_WM_PID=''
   trap - EXIT INT TERM HUP
 }
