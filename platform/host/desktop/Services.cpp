@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <cstdlib>
 #include <cstring>
@@ -99,13 +100,16 @@ void DesktopHost::PlaySound(const std::vector<uint8_t>& bytes) {
   const size_t hash = qHash(data);
   auto it = soundFiles_.find(hash);
   if (it == soundFiles_.end() || !QFileInfo::exists(QFile::decodeName(it->second.c_str()))) {
-    const QString path = QDir::temp().filePath(
-        QStringLiteral("quillbar-%1-%2.wav").arg(getpid()).arg(soundFiles_.size()));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size()) {
+    // A fresh name made exclusively: a link planted in the shared temporary
+    // folder must not turn the write onto another file.
+    QTemporaryFile f(QDir::temp().filePath(QStringLiteral("quillbar-XXXXXX.wav")));
+    f.setAutoRemove(false);
+    if (!f.open()) return;
+    if (f.write(data) != data.size()) {
+      f.remove();
       return;
     }
-    it = soundFiles_.insert_or_assign(hash, QFile::encodeName(path).toStdString()).first;
+    it = soundFiles_.insert_or_assign(hash, QFile::encodeName(f.fileName()).toStdString()).first;
   }
   // Without an audio device the player complains on its output; the click
   // is then silent, and so is the program.
