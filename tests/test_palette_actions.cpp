@@ -156,5 +156,35 @@ TEST_F(PaletteActionsTest, TheFinderScriptQuotesEachNameAndRevealsThatExactItem)
   fs::remove_all(base);
 }
 
+// Two copies of one application: bringing one forward, from the palette or by
+// a plain launch, leaves the other copy as it was.
+TEST_F(PaletteTest, BringingOneCopyForwardLeavesTheOtherCopyAsItWas) {
+  sim.AddProcess(AppPid(0), AppExe(0));
+  sim.AddProcess(AppPid(1), AppExe(0));
+  OpenRestingPalette();  // the list: the program itself, then the two copies
+  struct Case {
+    bool firstShown, secondShown;
+    int index;  // 1: the first copy, 2: the second, -1: a plain launch
+    bool firstAfter, secondAfter;
+  };
+  for (const Case& c : {Case{false, true, 2, false, true}, Case{false, false, 2, false, true},
+                        Case{false, false, 1, true, false}, Case{true, false, 1, true, false},
+                        Case{false, false, -1, true, false}}) {
+    SCOPED_TRACE(testing::Message() << "shown " << c.firstShown << c.secondShown << ", index "
+                                    << c.index);
+    sim.Process(AppPid(0))->visible = c.firstShown;
+    sim.Process(AppPid(1))->visible = c.secondShown;
+    if (c.index < 0) {
+      EXPECT_TRUE(sim.Launch(AppBundle(0), true));
+    } else {
+      Pal().ShowAppMethod(c.index);
+    }
+    sim.DeliverPosted();
+    EXPECT_EQ(sim.Process(AppPid(0))->visible, c.firstAfter);
+    EXPECT_EQ(sim.Process(AppPid(1))->visible, c.secondAfter);
+    Pal().FadeOutTimer->SetMode(0);
+  }
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/CopyChoice.h"
 #include "platform/host/Host.h"
 #include "platform/host/desktop/X11Session.h"
 
@@ -165,6 +166,7 @@ class DesktopHost final : public Host {
 
   std::map<x11::WindowId, int> pidOfWindow_;
   std::vector<ProcessEntry> lastSnapshot_;
+  CopyChoice copyChoice_;  // a launch of a program running in several copies
   std::map<std::string, CachedIcon> iconCache_;
   std::unique_ptr<DesktopEntryIndex> entries_;
   std::map<size_t, std::string> soundFiles_;  // file names as the system takes them

@@ -94,6 +94,7 @@ void DesktopHost::SetProcessVisible(int pid, bool visible) {
     visible ? ShowOwnWindows() : HideOwnWindows();
     return;
   }
+  if (visible) copyChoice_.Shown(pid);
   // Bottom of the stack first, so the windows keep their order.
   for (x11::WindowId w : WindowsOf(pid)) visible ? x_.Activate(w) : x_.Iconify(w);
 }
@@ -139,17 +140,27 @@ bool DesktopHost::Launch(const std::string& path, bool activate) {
     return true;
   }
 
-  // Already running: bring it forward rather than start a second copy.
-  bool running = false;
-  for (const auto& e : TakeSnapshot()) {
+  // Already running: bring it forward rather than start a second copy; of
+  // several copies, one.
+  std::vector<const ProcessEntry*> copies;  // oldest first
+  const auto snapshot = TakeSnapshot();
+  for (const auto& e : snapshot) {
     if (e.pid == getpid()) continue;
-    if (e.exe != canonical && !(file.isDir() && IsBundleOf(canonical, e.exe))) continue;
-    running = true;
-    if (activate) {
-      for (x11::WindowId w : e.windows) x_.Activate(w);
-    }
+    if (e.exe == canonical || (file.isDir() && IsBundleOf(canonical, e.exe))) copies.push_back(&e);
   }
-  if (running) return true;
+  if (activate && copies.size() == 1) {
+    for (x11::WindowId w : copies.front()->windows) x_.Activate(w);
+  } else if (activate && !copies.empty()) {
+    std::vector<int> pids;
+    for (const ProcessEntry* e : copies) pids.push_back(e->pid);
+    copyChoice_.Begin(std::move(pids));
+    Post([this] {
+      if (const int pid = copyChoice_.Take()) {
+        for (x11::WindowId w : WindowsOf(pid)) x_.Activate(w);
+      }
+    });
+  }
+  if (!copies.empty()) return true;
 
   if (file.isFile() && file.isExecutable()) {
     return QProcess::startDetached(file.absoluteFilePath(), {}, QDir::homePath());

@@ -187,6 +187,7 @@ std::vector<HostProcess> SimHost::Processes() {
 
 void SimHost::SetProcessVisible(int pid, bool visible) {
   Note("visible", "", pid, visible ? 1 : 0);
+  if (visible) copyChoice_.Shown(pid);
   if (SimProcess* p = Process(pid)) p->visible = visible;
   if (pid == currentPid_) programHidden_ = !visible;
 }
@@ -214,12 +215,19 @@ bool SimHost::Launch(const std::string& path, bool activate) {
     const std::string exe = Normal(executable);
     return exe == target || (bundle && Within(exe, target));
   };
-  bool running = false;
-  for (auto& p : processes_)
-    if (reaches(p.path)) {
-      running = true;
-      if (activate) p.visible = true;  // activating an application unhides it
-    }
+  std::vector<int> copies;  // in the table's order: oldest first
+  for (const auto& p : processes_)
+    if (reaches(p.path)) copies.push_back(p.pid);
+  const bool running = !copies.empty();
+  // Activating an application unhides it; of several copies, one.
+  if (activate && copies.size() == 1) {
+    RequireProcess(copies.front()).visible = true;
+  } else if (activate && running) {
+    copyChoice_.Begin(std::move(copies));
+    Post([this] {
+      if (SimProcess* p = Process(copyChoice_.Take())) p->visible = true;
+    });
+  }
   std::error_code ec;
   const bool exists = fs::exists(target, ec);
   if (activate && !executablePath_.empty()) {

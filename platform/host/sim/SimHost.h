@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/CopyChoice.h"
 #include "platform/host/Host.h"
 
 namespace qb {
@@ -321,6 +322,7 @@ class SimHost : public Host {
   int currentPid_ = 0;
   bool programHidden_ = false;
   bool launchActivatesSelf_ = true;
+  CopyChoice copyChoice_;  // a launch of a program running in several copies
   std::map<std::string, QImage> fileIcons_;
 
   std::string clipboard_;
