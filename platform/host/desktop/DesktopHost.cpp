@@ -12,11 +12,14 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 #include "platform/framework/Application.h"
@@ -104,11 +107,16 @@ QImage BundleIcon(const QString& resources) {
 void DesktopHostDeleter::operator()(Host* host) const { delete host; }
 
 DesktopHostPtr MakeDesktopHost(int& argc, char** argv) {
-  return DesktopHostPtr(new DesktopHost(argc, argv));
+  // One Quillbar per display and user: a later start has asked the running
+  // one to come forward, as a launch of its bundle does, and ends here.
+  auto x = std::make_unique<x11::Session>();
+  const std::string selection = "_QUILLBAR_S_UID" + std::to_string(getuid());
+  if (x->ClaimDisplay(selection) == x11::Session::Claim::Elsewhere) std::exit(0);
+  return DesktopHostPtr(new DesktopHost(argc, argv, std::move(x)));
 }
 
-DesktopHost::DesktopHost(int& argc, char** argv)
-    : app_(std::make_unique<QApplication>(argc, argv)) {
+DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x)
+    : app_(std::make_unique<QApplication>(argc, argv)), session_(std::move(x)) {
   clock_.start();
   gLiveHost = this;
   if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
@@ -143,6 +151,16 @@ DesktopHost::DesktopHost(int& argc, char** argv)
   QObject::connect(app_.get(), &QGuiApplication::focusWindowChanged, &anchor_,
                    [this](QWindow* w) { OnFocusWindow(w); });
 
+  if (x_.Ok()) {
+    xNotifier_ = new QSocketNotifier(x_.ConnectionFd(), QSocketNotifier::Read, &anchor_);
+    QObject::connect(xNotifier_, &QSocketNotifier::activated, &anchor_, [this] { HandleXEvents(); });
+    // Events read while the host waited for a reply leave nothing on the socket.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &anchor_, [this] {
+                       if (x_.EventsQueued()) HandleXEvents();
+                     });
+  }
+
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFds) == 0) {
     signalNotifier_ = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read, &anchor_);
     QObject::connect(signalNotifier_, &QSocketNotifier::activated, &anchor_,
@@ -159,6 +177,8 @@ DesktopHost::~DesktopHost() {
   while (!windows_.empty()) delete windows_.back();  // unregisters itself
   delete signalNotifier_;
   signalNotifier_ = nullptr;
+  delete xNotifier_;
+  xNotifier_ = nullptr;
   if (gSignalFds[0] >= 0) {
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
@@ -332,6 +352,10 @@ void DesktopHost::ActivateOwnProgram() {
   }
   ReportActive(true);
   CheckFocusSoon();  // and if the program shows none, it is not active after all
+}
+
+void DesktopHost::HandleXEvents() {
+  x_.HandleEvents([this] { Post([this] { ActivateOwnProgram(); }); });
 }
 
 // Own windows ---------------------------------------------------------------

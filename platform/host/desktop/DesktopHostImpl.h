@@ -42,7 +42,8 @@ struct DesktopEntryIndex {
 
 class DesktopHost final : public Host {
  public:
-  DesktopHost(int& argc, char** argv);
+  // `x` is the host's own X connection, opened (and the display claimed) first.
+  DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x);
   ~DesktopHost() override;
 
   int64_t NowMs() override;
@@ -133,6 +134,7 @@ class DesktopHost final : public Host {
   void OnFocusWindow(QWindow* focus);
   void ReportActive(bool active);
   void ActivateOwnProgram();
+  void HandleXEvents();
 
   std::vector<ProcessEntry> TakeSnapshot();
   std::vector<x11::WindowId> WindowsOf(int pid);
@@ -147,7 +149,9 @@ class DesktopHost final : public Host {
   QObject anchor_;  // context of the host's own connections
   QTimer wake_;
   QTimer focusCheck_;
-  x11::Session x_;
+  std::unique_ptr<x11::Session> session_;
+  x11::Session& x_ = *session_;
+  QSocketNotifier* xNotifier_ = nullptr;  // a later start's requests
 
   std::deque<std::function<void()>> queue_;
   int depth_ = 0;

@@ -61,6 +61,8 @@ struct Session::Impl {
   Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmIcon = 0, activeWindow = 0,
        wmProtocols = 0, wmDelete = 0, supportingWm = 0, windowType = 0, typeDock = 0,
        typeDesktop = 0;
+  ::Window claimWindow = 0;  // owns the program's selection
+  Atom comeForward = 0;
   // Without a window manager iconifying means unmapping; these stay listed.
   std::set<::Window> unmappedByUs;
 
@@ -293,6 +295,56 @@ void Session::Activate(WindowId w) {
     XSetInputFocus(d_->dpy, w, RevertToParent, CurrentTime);
   }
   XFlush(d_->dpy);
+}
+
+Session::Claim Session::ClaimDisplay(const std::string& selection) {
+  Display* d = d_->dpy;
+  if (!d) return Claim::Failed;
+  const Atom sel = XInternAtom(d, selection.c_str(), False);
+  d_->comeForward = XInternAtom(d, "_QUILLBAR_COME_FORWARD", False);
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.event_mask = PropertyChangeMask;
+  const ::Window w = XCreateWindow(d, d_->root, -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+                                   CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
+  // The selection rules want the server's time, which a property change on
+  // our own window tells.
+  XChangeProperty(d, w, sel, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent e;
+  XWindowEvent(d, w, PropertyChangeMask, &e);
+  XSelectInput(d, w, NoEventMask);
+  // Looking and taking in one step: of two starts at once, one owns it.
+  XGrabServer(d);
+  const ::Window owner = XGetSelectionOwner(d, sel);
+  if (owner == None) XSetSelectionOwner(d, sel, w, e.xproperty.time);
+  XUngrabServer(d);
+  if (owner != None) {
+    XDestroyWindow(d, w);
+    // To the owner's own client, whatever the window listens for.
+    d_->SendClientMessage(owner, d_->comeForward, 0, 0, 0, owner, NoEventMask);
+    XSync(d, False);
+    return Claim::Elsewhere;
+  }
+  d_->claimWindow = w;
+  const bool owned = XGetSelectionOwner(d, sel) == w;
+  XFlush(d);
+  return owned ? Claim::Owned : Claim::Failed;
+}
+
+int Session::ConnectionFd() const { return d_->dpy ? ConnectionNumber(d_->dpy) : -1; }
+
+bool Session::EventsQueued() { return d_->dpy && XEventsQueued(d_->dpy, QueuedAlready) > 0; }
+
+void Session::HandleEvents(const std::function<void()>& comeForward) {
+  if (!d_->dpy) return;
+  while (XPending(d_->dpy) > 0) {
+    XEvent e;
+    XNextEvent(d_->dpy, &e);
+    if (e.type == ClientMessage && e.xclient.window == d_->claimWindow &&
+        d_->claimWindow != 0 && e.xclient.message_type == d_->comeForward) {
+      comeForward();
+    }
+  }
 }
 
 bool Session::SupportsDelete(WindowId w) {

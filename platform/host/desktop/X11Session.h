@@ -2,6 +2,7 @@
 // The desktop host's own connection to the X server. Its interface uses plain
 // types so that no Qt source has to include Xlib (whose macros clash with Qt).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,18 @@ class Session {
   void Activate(WindowId w);
   bool SupportsDelete(WindowId w);
   void RequestClose(WindowId w);
+
+  // One program per display and user: `selection` is owned while it runs, and
+  // the X server lets it go when the program ends, however it ends. Elsewhere
+  // when another client owns it; that one has been asked to come forward.
+  enum class Claim { Owned, Elsewhere, Failed };
+  Claim ClaimDisplay(const std::string& selection);
+  // The connection, for the event loop to watch; true when events wait in
+  // Xlib's queue already (read while waiting for a reply).
+  int ConnectionFd() const;
+  bool EventsQueued();
+  // What arrived: `comeForward` runs for each request of a later start.
+  void HandleEvents(const std::function<void()>& comeForward);
 
   // A key press and release (XTest) with the given modifiers held around it.
   // `keysym` is an X keysym name ("F9", "3").
