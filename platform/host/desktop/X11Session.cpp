@@ -151,7 +151,13 @@ Session::~Session() {
 
 bool Session::Ok() const { return d_->dpy != nullptr; }
 
-void Session::OnConnectionLost(void (*ended)()) { gConnectionLost = ended; }
+void Session::OnConnectionLost(void (*ended)()) {
+  gConnectionLost = ended;
+  // Xlib's handlers are the process's: Qt puts its own in place when it
+  // starts, after the session has opened.
+  XSetErrorHandler(IgnoreErrors);
+  XSetIOErrorHandler(ConnectionLost);
+}
 
 Modifiers Session::HeldModifiers() {
   Modifiers m;

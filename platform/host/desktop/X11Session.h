@@ -30,7 +30,8 @@ class Session {
 
   bool Ok() const;
   // `ended` runs, and does not return, when a connection to the X server
-  // breaks (Xlib's own handler would print and exit).
+  // breaks (Xlib's own handler would print and exit). Call it once the
+  // toolkit has started.
   static void OnConnectionLost(void (*ended)());
   // The modifier keys held now, whichever client has the keyboard.
   Modifiers HeldModifiers();
