@@ -15,6 +15,9 @@ namespace qb::test {
 namespace {
 
 namespace fs = std::filesystem;
+using rules::KeyFocus;
+using rules::KeyRoute;
+using rules::RouteKeys;
 using rules::WindowOwnerClaims;
 
 TEST(HostRules, OnlyTheServerOrALocalWindowWithoutItNamesAProcess) {
@@ -61,6 +64,35 @@ TEST(HostRules, NeverPidOneNorAnotherUsersProcess) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(rules::MayActOn(r.pid, r.self, r.owner, r.user), r.may);
+  }
+}
+
+TEST(HostRules, ScriptKeysNeverLandInTheProgramsOwnWindows) {
+  using Kind = KeyFocus::Kind;
+  const KeyFocus other{Kind::Window, false, true}, own{Kind::Window, true, true},
+      gone{Kind::Window, false, false}, pointer{Kind::FollowsPointer}, none{Kind::Nowhere};
+  struct Row {
+    KeyFocus now;
+    bool pointerOverOwn;
+    KeyFocus user;
+    KeyRoute route;
+  };
+  const Row rows[] = {
+      {other, false, own, KeyRoute::AsItIs},  // another program has the focus
+      {other, true, pointer, KeyRoute::AsItIs},
+      {own, false, other, KeyRoute::BackToUser},  // a click on the strip took it
+      {own, true, other, KeyRoute::BackToUser},
+      {own, false, gone, KeyRoute::ToDesktop},  // the user's window went meanwhile
+      {own, false, pointer, KeyRoute::ToDesktop},
+      {own, false, none, KeyRoute::ToDesktop},
+      {own, false, own, KeyRoute::ToDesktop},
+      {pointer, true, pointer, KeyRoute::ToDesktop},  // they would follow the pointer in
+      {pointer, false, pointer, KeyRoute::AsItIs},
+      {none, true, other, KeyRoute::AsItIs},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(&r - rows);
+    EXPECT_EQ(RouteKeys(r.now, r.pointerOverOwn, r.user), r.route);
   }
 }
 

@@ -102,6 +102,21 @@ QImage BundleIcon(const QString& resources) {
   return icon;
 }
 
+// Tells the host about every window of the program that shows or that the
+// pointer enters, before the window manager or Qt can give it the focus.
+class UserFocusNoter : public QObject {
+ public:
+  explicit UserFocusNoter(DesktopHost& host, QObject* parent) : QObject(parent), host_(host) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if ((e->type() == QEvent::Show || e->type() == QEvent::Enter) && o->isWindowType())
+      host_.NoteUserFocus();
+    return false;
+  }
+
+ private:
+  DesktopHost& host_;
+};
+
 }  // namespace
 
 void DesktopHostDeleter::operator()(Host* host) const { delete host; }
@@ -150,6 +165,8 @@ DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x
   // The program is active while one of its windows has the keyboard focus.
   QObject::connect(app_.get(), &QGuiApplication::focusWindowChanged, &anchor_,
                    [this](QWindow* w) { OnFocusWindow(w); });
+
+  app_->installEventFilter(new UserFocusNoter(*this, &anchor_));
 
   if (x_.Ok()) {
     xNotifier_ = new QSocketNotifier(x_.ConnectionFd(), QSocketNotifier::Read, &anchor_);
@@ -352,6 +369,20 @@ void DesktopHost::ActivateOwnProgram() {
   }
   ReportActive(true);
   CheckFocusSoon();  // and if the program shows none, it is not active after all
+}
+
+void DesktopHost::NoteUserFocus() {
+  const x11::Session::Focus f = x_.KeyboardFocus();
+  if (f.kind == x11::Session::Focus::Kind::Window && IsOwnWindow(f.window)) return;
+  userFocus_ = f;
+}
+
+bool DesktopHost::IsOwnWindow(x11::WindowId w) {
+  if (w == 0) return false;
+  for (QWindow* win : QGuiApplication::allWindows()) {
+    if (win->handle() && static_cast<x11::WindowId>(win->winId()) == w) return true;
+  }
+  return x_.WindowPid(w) == getpid();
 }
 
 void DesktopHost::HandleXEvents() {

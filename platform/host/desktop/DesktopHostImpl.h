@@ -107,6 +107,9 @@ class DesktopHost final : public Host {
   // The menu bar's menus as submenus of `menu`, enabled as the program says.
   void FillMenuBarMenu(QMenu* menu);
   x11::Session& X() { return x_; }
+  // The user's keyboard focus, noted whenever one of the program's windows
+  // shows or the pointer enters one, unless the program has the focus then.
+  void NoteUserFocus();
   // Qt objects handed out (trays, menus, boxes) go before the application does.
   void Own(QObject* o);
   QObject* Anchor() { return &anchor_; }
@@ -135,6 +138,8 @@ class DesktopHost final : public Host {
   void ReportActive(bool active);
   void ActivateOwnProgram();
   void HandleXEvents();
+  bool IsOwnWindow(x11::WindowId w);
+  x11::Session::KeyTarget ScriptKeyTarget();
 
   std::vector<ProcessEntry> TakeSnapshot();
   std::vector<x11::WindowId> WindowsOf(int pid);
@@ -152,6 +157,7 @@ class DesktopHost final : public Host {
   std::unique_ptr<x11::Session> session_;
   x11::Session& x_ = *session_;
   QSocketNotifier* xNotifier_ = nullptr;  // a later start's requests
+  x11::Session::Focus userFocus_;
 
   std::deque<std::function<void()>> queue_;
   int depth_ = 0;

@@ -48,6 +48,44 @@ void OpenContainingFolder(const std::string& path) {
 
 }  // namespace
 
+// The keys go where the user's focus is, or was before one of the program's
+// windows took it.
+x11::Session::KeyTarget DesktopHost::ScriptKeyTarget() {
+  using Focus = x11::Session::Focus;
+  auto describe = [this](const Focus& f) {
+    rules::KeyFocus k;
+    k.kind = f.kind == Focus::Kind::Window        ? rules::KeyFocus::Kind::Window
+             : f.kind == Focus::Kind::FollowsPointer ? rules::KeyFocus::Kind::FollowsPointer
+                                                  : rules::KeyFocus::Kind::Nowhere;
+    k.own = f.kind == Focus::Kind::Window && IsOwnWindow(f.window);
+    k.usable = f.kind == Focus::Kind::Window && x_.Viewable(f.window);
+    return k;
+  };
+  const Focus now = x_.KeyboardFocus();
+  const bool overOwn = now.kind == Focus::Kind::FollowsPointer && IsOwnWindow(x_.PointerTopLevel());
+  x11::Session::KeyTarget target;
+  target.user = userFocus_;
+  switch (rules::RouteKeys(describe(now), overOwn, describe(userFocus_))) {
+    case rules::KeyRoute::AsItIs:
+      // Set again with the keys: a focus change the window manager makes
+      // meanwhile (a click's) must not take them.
+      if (now.kind == Focus::Kind::Window) {
+        target.how = x11::Session::KeyTarget::How::FocusUser;
+        target.user = now;
+      }
+      break;
+    case rules::KeyRoute::BackToUser:
+      target.how = x11::Session::KeyTarget::How::FocusUser;
+      break;
+    case rules::KeyRoute::ToDesktop:
+      target.how = x11::Session::KeyTarget::How::Desktop;
+      target.pointerRootAfter = now.kind == Focus::Kind::FollowsPointer ||
+                                userFocus_.kind == Focus::Kind::FollowsPointer;
+      break;
+  }
+  return target;
+}
+
 void DesktopHost::RunScript(const std::string& /*source*/, const ScriptCommand& command) {
   switch (command.kind) {
     case ScriptCommand::Kind::KeyCode: {
@@ -58,7 +96,7 @@ void DesktopHost::RunScript(const std::string& /*source*/, const ScriptCommand& 
       mods.shift = command.shift;
       mods.alt = command.option;
       mods.control = command.control;
-      x_.SendKey(keysym, mods);
+      x_.SendKey(keysym, mods, ScriptKeyTarget());
       return;
     }
     case ScriptCommand::Kind::Reveal:

@@ -372,30 +372,90 @@ void Session::RequestClose(WindowId w) {
   XFlush(d_->dpy);
 }
 
-bool Session::SendKey(const std::string& keysym, const Modifiers& mods) {
-  if (!d_->dpy) return false;
+Session::Focus Session::KeyboardFocus() {
+  Focus f;
+  if (!d_->dpy) return f;
+  ::Window w = None;
+  int revert = 0;
+  XGetInputFocus(d_->dpy, &w, &revert);
+  f.revertTo = revert;
+  if (w == PointerRoot) {
+    f.kind = Focus::Kind::FollowsPointer;
+  } else if (w != None) {
+    f.kind = Focus::Kind::Window;
+    f.window = w;
+  }
+  return f;
+}
+
+bool Session::Viewable(WindowId w) {
+  XWindowAttributes a;
+  return d_->dpy && w != 0 && XGetWindowAttributes(d_->dpy, w, &a) && a.map_state == IsViewable;
+}
+
+WindowId Session::PointerTopLevel() {
+  if (!d_->dpy) return 0;
+  ::Window rootReturn = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(d_->dpy, d_->root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) return 0;
+  return child;
+}
+
+bool Session::SendKey(const std::string& keysym, const Modifiers& mods, const KeyTarget& target) {
+  Display* d = d_->dpy;
+  if (!d) return false;
   int event = 0, error = 0, major = 0, minor = 0;
-  if (!XTestQueryExtension(d_->dpy, &event, &error, &major, &minor)) return false;
+  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) return false;
   const KeySym sym = XStringToKeysym(keysym.c_str());
   if (sym == NoSymbol) return false;
-  const KeyCode key = XKeysymToKeycode(d_->dpy, sym);
+  const KeyCode key = XKeysymToKeycode(d, sym);
   if (key == 0) return false;
+
+  // The modifier keys down now, the user's chord among them: they must not
+  // add to the keystroke (Control and Alt with F11 switch the console).
+  std::vector<KeyCode> userHeld;
+  char down[32] = {};
+  XQueryKeymap(d, down);
+  if (XModifierKeymap* map = XGetModifierMapping(d)) {
+    for (int i = 0; i < 8 * map->max_keypermod; ++i) {
+      const KeyCode c = map->modifiermap[i];
+      if (c != 0 && (down[c / 8] & (1 << (c % 8))) &&
+          std::find(userHeld.begin(), userHeld.end(), c) == userHeld.end())
+        userHeld.push_back(c);
+    }
+    XFreeModifiermap(map);
+  }
+
   std::vector<KeyCode> held;
   auto hold = [&](bool on, KeySym s) {
     if (!on) return;
-    if (KeyCode c = XKeysymToKeycode(d_->dpy, s)) held.push_back(c);
+    if (KeyCode c = XKeysymToKeycode(d, s)) held.push_back(c);
   };
   hold(mods.super, XK_Super_L);
   hold(mods.control, XK_Control_L);
   hold(mods.alt, XK_Alt_L);
   hold(mods.shift, XK_Shift_L);
-  for (KeyCode c : held) XTestFakeKeyEvent(d_->dpy, c, True, CurrentTime);
-  XTestFakeKeyEvent(d_->dpy, key, True, CurrentTime);
-  XTestFakeKeyEvent(d_->dpy, key, False, CurrentTime);
-  for (auto it = held.rbegin(); it != held.rend(); ++it) {
-    XTestFakeKeyEvent(d_->dpy, *it, False, CurrentTime);
+
+  for (KeyCode c : userHeld) XTestFakeKeyEvent(d, c, False, CurrentTime);
+  switch (target.how) {
+    case KeyTarget::How::AsItIs:
+      break;
+    case KeyTarget::How::FocusUser:
+      XSetInputFocus(d, target.user.window, target.user.revertTo, CurrentTime);
+      break;
+    case KeyTarget::How::Desktop:
+      XSetInputFocus(d, d_->root, RevertToPointerRoot, CurrentTime);
+      break;
   }
-  XFlush(d_->dpy);
+  for (KeyCode c : held) XTestFakeKeyEvent(d, c, True, CurrentTime);
+  XTestFakeKeyEvent(d, key, True, CurrentTime);
+  XTestFakeKeyEvent(d, key, False, CurrentTime);
+  for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(d, *it, False, CurrentTime);
+  if (target.how == KeyTarget::How::Desktop && target.pointerRootAfter)
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+  for (KeyCode c : userHeld) XTestFakeKeyEvent(d, c, True, CurrentTime);
+  XFlush(d);
   return true;
 }
 

@@ -65,9 +65,34 @@ class Session {
   // What arrived: `comeForward` runs for each request of a later start.
   void HandleEvents(const std::function<void()>& comeForward);
 
-  // A key press and release (XTest) with the given modifiers held around it.
-  // `keysym` is an X keysym name ("F9", "3").
-  bool SendKey(const std::string& keysym, const Modifiers& mods);
+  // The keyboard focus: a window (with how it reverts), the window under the
+  // pointer (PointerRoot) or nowhere (None).
+  struct Focus {
+    enum class Kind { Window, FollowsPointer, Nowhere };
+    Kind kind = Kind::Nowhere;
+    WindowId window = 0;
+    int revertTo = 0;
+  };
+  Focus KeyboardFocus();
+  // Whether the window is mapped and shown, so it can have the focus.
+  bool Viewable(WindowId w);
+  // The window on the root under the pointer; 0 for none.
+  WindowId PointerTopLevel();
+
+  // How a keystroke reaches its place: as the focus is, with the focus given
+  // to `user` first (where the user has it, or had it before the program
+  // took it), or with the root focused for the keys (the desktop), the focus
+  // following the pointer again after them if `pointerRootAfter`.
+  struct KeyTarget {
+    enum class How { AsItIs, FocusUser, Desktop };
+    How how = How::AsItIs;
+    Focus user;
+    bool pointerRootAfter = false;
+  };
+  // A key press and release (XTest) with exactly the given modifiers: the
+  // modifier keys held at that moment are let go for the keystroke and held
+  // again after it. `keysym` is an X keysym name ("F9", "3").
+  bool SendKey(const std::string& keysym, const Modifiers& mods, const KeyTarget& target);
 
  private:
   struct Impl;

@@ -37,6 +37,21 @@ int WindowOwnerPid(const WindowOwnerClaims& c) {
   return 0;
 }
 
+KeyRoute RouteKeys(const KeyFocus& now, bool pointerOverOwn, const KeyFocus& user) {
+  using Kind = KeyFocus::Kind;
+  switch (now.kind) {
+    case Kind::Window:
+      if (!now.own) return KeyRoute::AsItIs;
+      return user.kind == Kind::Window && !user.own && user.usable ? KeyRoute::BackToUser
+                                                                  : KeyRoute::ToDesktop;
+    case Kind::FollowsPointer:
+      return pointerOverOwn ? KeyRoute::ToDesktop : KeyRoute::AsItIs;
+    case Kind::Nowhere:
+      break;
+  }
+  return KeyRoute::AsItIs;  // the user's keyboard goes nowhere; so do the keys
+}
+
 bool MayActOn(int pid, int self, long ownerUid, long userUid) {
   if (pid <= 1) return false;
   if (pid == self) return true;

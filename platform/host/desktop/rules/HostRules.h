@@ -22,6 +22,21 @@ int WindowOwnerPid(const WindowOwnerClaims& c);
 // user's. `ownerUid` is -1 when the process is gone.
 bool MayActOn(int pid, int self, long ownerUid, long userUid);
 
+// The keyboard focus as the X server has it.
+struct KeyFocus {
+  enum class Kind { Window, FollowsPointer, Nowhere };
+  Kind kind = Kind::Nowhere;
+  bool own = false;     // a window of the program itself
+  bool usable = false;  // a window that can take the focus (still mapped)
+};
+
+// Where a script's keystrokes go. Never into the program's own windows: a
+// click on the strip may have taken the focus, or the keys would follow the
+// pointer into it; then they go back to where the user's focus was before,
+// or, when that is no window that can have it, to the desktop (the root).
+enum class KeyRoute { AsItIs, BackToUser, ToDesktop };
+KeyRoute RouteKeys(const KeyFocus& now, bool pointerOverOwn, const KeyFocus& user);
+
 // file:// URI of an absolute path, every byte but the unreserved ones and '/'
 // percent-encoded, so that any name, UTF-8 or not, survives intact.
 std::string FileUri(const std::string& path);

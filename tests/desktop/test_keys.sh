@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2317 # the little functions run through qb_check and qb_wait
+# End to end, the strip's keystrokes while the activation chord is held: a
+# click on the Exposé column (its icon is hidden then) sends F11 and nothing
+# else to the window that had the focus before the click (xev's), whatever
+# the chord's keys add, and the focus stays there:
+# - xev sees F11 pressed and released with no modifier in its state, no
+#   XF86Switch_VT_* (Control+Alt+F11), and no other key but modifiers.
+# Without a window manager the chord is Super+Alt+Control; with one, Alt and
+# a click belong to the window manager, and the chord is Super+Control.
+#
+#   test_keys.sh <path to Quillbar>
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$here/lib.sh"
+
+qb_begin desktop_keys "${1:-}"
+if [[ $QB_WM == none ]]; then
+  chord=(super alt ctrl)
+  qb_bundle "$QB_DEFAULT_PREF"
+else
+  chord=(super ctrl)
+  qb_bundle '\x00\x00\x00\x00\x00\x00\x01\x00\x01\x00'
+fi
+qb_session --tray
+
+stdbuf -oL xev -event keyboard -geometry 400x300+700+80 >"$QB_WORK/xev.log" 2>&1 </dev/null &
+xev_pid=$!
+disown "$xev_pid"
+qb_session_track "$xev_pid"
+XEV_WIN=$(qb_wait_output 15 xdo search --onlyvisible --name '^Event Tester$') ||
+  qb_abort "xev shows no window"
+XEV_WIN=${XEV_WIN%%$'\n'*}
+
+focus_xev() {
+  if [[ $QB_WM == none ]]; then
+    xdo windowfocus --sync "$XEV_WIN" >/dev/null
+  else
+    qb_activate "$XEV_WIN"
+  fi
+}
+xev_has_focus() { [[ $(xdo getwindowfocus) == "$XEV_WIN" ]]; }
+
+qb_start
+qb_wait_window StartWin 30 >/dev/null || qb_abort "no splash at start-up"
+qb_wait_no_window StartWin 15 || qb_abort "the splash stays"
+qb_wait 2 qb_window ProcessWin >/dev/null
+focus_xev || qb_abort "cannot give xev the focus"
+qb_wait_palette_closed 15 || qb_abort "the palette stays while xev has the focus"
+
+mark=$(wc -l <"$QB_WORK/xev.log")
+# xev's key events since the mark, one a line: Press|Release STATE KEYSYM-NAME.
+keys() {
+  tail -n +$((mark + 1)) "$QB_WORK/xev.log" | awk '
+    /^Key(Press|Release) event/ { type = substr($1, 4) }
+    type && /keysym/ {
+      match($0, /state 0x[0-9a-f]+/); state = substr($0, RSTART + 6, RLENGTH - 6)
+      match($0, /keysym 0x[0-9a-f]+, [^)]*\)/); name = substr($0, RSTART, RLENGTH - 1)
+      sub(/keysym 0x[0-9a-f]+, /, "", name)
+      print type, state, name; type = ""
+    }'
+}
+
+xdo keydown "${chord[@]}"
+if ! qb_palette 5; then
+  xdo keyup "${chord[@]}"
+  qb_abort "the chord (${chord[*]}) shows no palette"
+fi
+strip=$(qb_wait_window OptionFunctionWin 5) && qb_geometry "$strip" || {
+  xdo keyup "${chord[@]}"
+  qb_abort "no quick-actions strip"
+}
+qb_click $((GX + 3 * 25 + 12)) $((GY + 12))   # the Exposé column
+qb_wait 5 grep -q 'F11\|XF86Switch_VT' "$QB_WORK/xev.log"
+qb_shot after-click >/dev/null
+xdo keyup "${chord[@]}"
+qb_wait_no_window ProcessWin 10
+cp "$QB_WORK/xev.log" "$ARTEFACT_DIR/${QB_NAME}_xev.log"
+keys >"$QB_WORK/keys.txt"
+qb_note "xev saw: $(tr '\n' ';' <"$QB_WORK/keys.txt")"
+
+modifier='(Super|Alt|Meta|Control|Shift|Hyper)_[LR]|ISO_Level3_Shift|Mode_switch'
+others() { grep -vE " ($modifier)\$" "$QB_WORK/keys.txt"; }
+# No Shift, Control, Alt (Mod1) or Super (Mod4) in the state.
+plain() { (($1 & 0x4d)) && return 1 || return 0; }
+f11_alone() {
+  local lines
+  lines=$(others) || return 1
+  [[ $(awk '{print $1, $3}' <<<"$lines" | tr '\n' ';') == "Press F11;Release F11;" ]] || return 1
+  while read -r _ state _; do plain "$state" || return 1; done <<<"$lines"
+}
+qb_check "xev saw no XF86Switch_VT_* key" qb_not grep -q XF86Switch_VT "$QB_WORK/keys.txt"
+qb_check "xev got F11 pressed and released with no modifier, and no other key" f11_alone
+qb_check "xev has the focus after the keystroke" xev_has_focus
+
+qb_check "SIGTERM ends Quillbar with status 0" qb_stop
+qb_finish
