@@ -410,22 +410,19 @@ qb_hover_icon() {
   qb_wait_window ToolTipWin 5 >/dev/null
 }
 
-# The program's tray icon: its window that sits inside the tray (trayer's
-# panel) somewhere up its chain of parents.
+# The program's tray icon: its override-redirect window embedded in a tray,
+# whichever tray took it (trayer, or the window manager's own), so its parent is
+# not the root.
 qb_tray_icon() {
-  local panel w up level
-  panel=$(qb_client_of_class trayer) || return 1
+  local w info root
+  root=$(printf '0x%x' "$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')")
   for w in $(xdo search --onlyvisible --pid "$QB_PID"); do
-    up=$w
-    for ((level = 0; level < 8; level++)); do
-      up=$(timeout 5 xwininfo -children -id "$up" 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-      [[ -n $up && $up != 0x0 ]] || break
-      up=$(printf '%d' "$up")
-      if [[ $up == "$panel" ]]; then
-        echo "$w"
-        return 0
-      fi
-    done
+    info=$(timeout 5 xwininfo -children -id "$w" 2>/dev/null) || continue
+    grep -q 'Override Redirect State: yes' <<<"$(timeout 5 xwininfo -id "$w" 2>/dev/null)" || continue
+    if [[ $(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$info") != "$root" ]]; then
+      echo "$w"
+      return 0
+    fi
   done
   return 1
 }

@@ -60,11 +60,16 @@ qb_wait 5 qb_menu >/dev/null || qb_abort "no contextual menu on the first icon"
 lose_display "a contextual menu open"
 
 # Without a tray the status item cannot be placed: a message box says so.
-qb_bundle "$QB_DEFAULT_PREF"
-qb_session
-qb_start
-qb_wait_window_of_type DIALOG 30 >/dev/null || qb_abort "no message box without a tray"
-lose_display "a message box open"
+# fluxbox and icewm hold a tray of their own, so there it cannot be shown.
+if [[ $QB_WM == openbox || $QB_WM == none ]]; then
+  qb_bundle "$QB_DEFAULT_PREF"
+  qb_session
+  qb_start
+  qb_wait_window_of_type DIALOG 30 >/dev/null || qb_abort "no message box without a tray"
+  lose_display "a message box open"
+else
+  qb_note "$QB_WM has a tray of its own: no message box to lose the display under"
+fi
 
 # --- the window manager goes --------------------------------------------------------
 if [[ $QB_WM == none ]]; then
@@ -94,6 +99,12 @@ qb_check "the window manager's check window is still named on the root" \
 mapped() { timeout 5 xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 unmapped() { timeout 5 xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsUnMapped'; }
 qb_check "xlogo is on screen" qb_wait 5 mapped "$XLOGO_WIN"
+if [[ $QB_WM != openbox ]]; then
+  # The tray went with the window manager: a tray of its own takes the icon back.
+  _qb_start_piece trayer _qb_named_window trayer -- trayer --edge top --align right \
+    || qb_abort "no tray after the window manager"
+  qb_wait 10 qb_tray_icon >/dev/null || qb_abort "the icon does not come back to a new tray"
+fi
 
 qb_palette_from_tray || qb_abort "the tray icon shows no palette"
 qb_icon_menu 0 $HIDE || qb_abort "no contextual menu on xlogo's icon"
