@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2317 # the little functions run through qb_check and qb_wait
 # End to end, two copies of one program (xlogo): a click on one copy's icon
-# brings that copy forward and leaves the other as it was (the chord let go
-# over an icon brings that application forward as a click on it does):
-# - the first copy minimized, the second's icon: only the second comes back;
-# - both minimized, the second's icon: only the second comes back.
+# brings that copy forward and leaves the other as it was:
+# - the first copy minimized, a click on the second's icon: only the second
+#   comes back;
+# - both minimized, the same click: only the second comes back.
 #
 #   test_copies.sh <path to Quillbar>
 set -uo pipefail
@@ -40,17 +40,13 @@ minimize() {
   qb_wait 5 qb_iconic "$1"
 }
 
-# Holds the chord and lets it go over the second copy's icon: the copies are
-# listed oldest first, the one before Quillbar's (last) icon is the second.
-pick_second_copy() {
-  xdo keydown super alt ctrl
-  if ! qb_palette 5; then
-    xdo keyup super alt ctrl
-    qb_abort "Super+Alt+Control shows no palette"
-  fi
+# Clicks the second copy's icon in a palette shown from the tray: the copies
+# are listed oldest first, the one before Quillbar's (last) icon is the second.
+click_second_copy() {
+  qb_palette_from_tray || qb_abort "the tray icon shows no palette"
   qb_check "the palette lists both copies and Quillbar" test "$COUNT" -ge 3
-  qb_hover_icon $((COUNT - 2)) || qb_fail "no name tip over the second copy's icon"
-  xdo keyup super alt ctrl
+  qb_icon_centre $((COUNT - 2))
+  qb_click "$IX" "$IY"
   qb_check "the second copy comes back" qb_wait 5 qb_normal "$TWO_WIN"
   qb_check "... and is active" qb_wait 5 qb_is_active "$TWO_WIN"
   # The palette's fade-out gives a late restore of the first copy time to show.
@@ -59,13 +55,13 @@ pick_second_copy() {
 
 # --- the first copy minimized ---------------------------------------------------
 minimize "$ONE_WIN" || qb_abort "cannot minimize the first xlogo"
-pick_second_copy
+click_second_copy
 qb_check "the first copy stays minimized" qb_iconic "$ONE_WIN"
 qb_shot first-minimized >/dev/null
 
 # --- both minimized ---------------------------------------------------------------
 minimize "$TWO_WIN" || qb_abort "cannot minimize the second xlogo"
-pick_second_copy
+click_second_copy
 qb_check "the first copy stays minimized" qb_iconic "$ONE_WIN"
 
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
