@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build
   qt6-base-dev libqt6dbus6
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxres-dev libxtst-dev
+  libx11-dev libxres-dev libxtst-dev libxi-dev
   # fuzzing (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # desktop tests and scripts/run.sh: a virtual display, window managers (openbox,

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
+#include <X11/extensions/XInput.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -49,6 +50,43 @@ std::vector<unsigned long> Property32(Display* d, ::Window w, Atom prop, Atom ty
   }
   if (data) XFree(data);
   return out;
+}
+
+// The keys that the XTest keyboard itself holds down: synthetic input (a
+// script's keydown) that a later synthetic release will let go. A key held
+// on a real keyboard is not among them.
+std::vector<bool> HeldBySyntheticInput(Display* d) {
+  std::vector<bool> held(256, false);
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(d, "XInputExtension", &opcode, &event, &error)) return held;
+  int count = 0;
+  XDeviceInfo* devices = XListInputDevices(d, &count);
+  XID id = 0;
+  bool found = false;
+  for (int i = 0; i < count && !found; ++i) {
+    const std::string name = devices[i].name ? devices[i].name : "";
+    if (devices[i].use == IsXExtensionKeyboard && name.ends_with("XTEST keyboard")) {
+      id = devices[i].id;
+      found = true;
+    }
+  }
+  if (devices) XFreeDeviceList(devices);
+  if (!found) return held;
+  XDevice* device = XOpenDevice(d, id);
+  if (!device) return held;
+  if (XDeviceState* state = XQueryDeviceState(d, device)) {
+    auto* c = state->data;
+    for (int i = 0; i < state->num_classes; ++i) {
+      if (c->c_class == KeyClass) {
+        const auto* keys = reinterpret_cast<XKeyState*>(c);
+        for (int k = 0; k < 256 && k / 8 < 32; ++k) held[k] = (keys->keys[k / 8] >> (k % 8)) & 1;
+      }
+      c = reinterpret_cast<XInputClass*>(reinterpret_cast<char*>(c) + c->length);
+    }
+    XFreeDeviceState(state);
+  }
+  XCloseDevice(d, device);
+  return held;
 }
 
 }  // namespace
@@ -426,6 +464,7 @@ bool Session::SendKey(const std::string& keysym, const Modifiers& mods, const Ke
     }
     XFreeModifiermap(map);
   }
+  const std::vector<bool> synthetic = HeldBySyntheticInput(d);
 
   std::vector<KeyCode> held;
   auto hold = [&](bool on, KeySym s) {
@@ -454,7 +493,13 @@ bool Session::SendKey(const std::string& keysym, const Modifiers& mods, const Ke
   for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(d, *it, False, CurrentTime);
   if (target.how == KeyTarget::How::Desktop && target.pointerRootAfter)
     XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
-  for (KeyCode c : userHeld) XTestFakeKeyEvent(d, c, True, CurrentTime);
+  // Held again only where a synthetic release will come for them: a key held
+  // again on the XTest keyboard while a real one holds it would stay down
+  // after the user lets go. The real keyboard's keys count as let go until
+  // the user presses them again.
+  for (KeyCode c : userHeld) {
+    if (synthetic[c]) XTestFakeKeyEvent(d, c, True, CurrentTime);
+  }
   XFlush(d);
   return true;
 }
