@@ -6,21 +6,21 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <limits>
+#include <string>
 
 #include "platform/framework/Application.h"
 #include "platform/host/desktop/DesktopHostImpl.h"
@@ -170,7 +170,8 @@ DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x
 
   if (x_.Ok()) {
     xNotifier_ = new QSocketNotifier(x_.ConnectionFd(), QSocketNotifier::Read, &anchor_);
-    QObject::connect(xNotifier_, &QSocketNotifier::activated, &anchor_, [this] { HandleXEvents(); });
+    QObject::connect(xNotifier_, &QSocketNotifier::activated, &anchor_,
+                     [this] { HandleXEvents(); });
     // Events read while the host waited for a reply leave nothing on the socket.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      &anchor_, [this] {

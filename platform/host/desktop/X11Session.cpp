@@ -490,7 +490,9 @@ bool Session::SendKey(const std::string& keysym, const Modifiers& mods, const Ke
   for (KeyCode c : held) XTestFakeKeyEvent(d, c, True, CurrentTime);
   XTestFakeKeyEvent(d, key, True, CurrentTime);
   XTestFakeKeyEvent(d, key, False, CurrentTime);
-  for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(d, *it, False, CurrentTime);
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    XTestFakeKeyEvent(d, *it, False, CurrentTime);
+  }
   if (target.how == KeyTarget::How::Desktop && target.pointerRootAfter)
     XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
   // Held again only where a synthetic release will come for them: a key held
