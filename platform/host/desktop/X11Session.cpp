@@ -52,40 +52,36 @@ std::vector<unsigned long> Property32(Display* d, ::Window w, Atom prop, Atom ty
   return out;
 }
 
-// The keys that the XTest keyboard itself holds down: synthetic input (a
-// script's keydown) that a later synthetic release will let go. A key held
-// on a real keyboard is not among them.
-std::vector<bool> HeldBySyntheticInput(Display* d) {
+// The keys held down on the XTest keyboards (synthetic input, such as a
+// script's keydown) or on the other, real keyboards; none where the server
+// cannot say.
+std::vector<bool> KeysHeldOn(Display* d, bool xtest) {
   std::vector<bool> held(256, false);
   int opcode = 0, event = 0, error = 0;
   if (!XQueryExtension(d, "XInputExtension", &opcode, &event, &error)) return held;
   int count = 0;
   XDeviceInfo* devices = XListInputDevices(d, &count);
-  XID id = 0;
-  bool found = false;
-  for (int i = 0; i < count && !found; ++i) {
+  for (int i = 0; i < count; ++i) {
     const std::string name = devices[i].name ? devices[i].name : "";
-    if (devices[i].use == IsXExtensionKeyboard && name.ends_with("XTEST keyboard")) {
-      id = devices[i].id;
-      found = true;
+    if (devices[i].use != IsXExtensionKeyboard || name.ends_with("XTEST keyboard") != xtest) continue;
+    XDevice* device = XOpenDevice(d, devices[i].id);
+    if (!device) continue;
+    if (XDeviceState* state = XQueryDeviceState(d, device)) {
+      auto* c = state->data;
+      for (int n = 0; n < state->num_classes; ++n) {
+        if (c->c_class == KeyClass) {
+          const auto* keys = reinterpret_cast<XKeyState*>(c);
+          for (int k = 0; k < 256; ++k) {
+            if ((keys->keys[k / 8] >> (k % 8)) & 1) held[k] = true;
+          }
+        }
+        c = reinterpret_cast<XInputClass*>(reinterpret_cast<char*>(c) + c->length);
+      }
+      XFreeDeviceState(state);
     }
+    XCloseDevice(d, device);
   }
   if (devices) XFreeDeviceList(devices);
-  if (!found) return held;
-  XDevice* device = XOpenDevice(d, id);
-  if (!device) return held;
-  if (XDeviceState* state = XQueryDeviceState(d, device)) {
-    auto* c = state->data;
-    for (int i = 0; i < state->num_classes; ++i) {
-      if (c->c_class == KeyClass) {
-        const auto* keys = reinterpret_cast<XKeyState*>(c);
-        for (int k = 0; k < 256 && k / 8 < 32; ++k) held[k] = (keys->keys[k / 8] >> (k % 8)) & 1;
-      }
-      c = reinterpret_cast<XInputClass*>(reinterpret_cast<char*>(c) + c->length);
-    }
-    XFreeDeviceState(state);
-  }
-  XCloseDevice(d, device);
   return held;
 }
 
@@ -464,7 +460,7 @@ bool Session::SendKey(const std::string& keysym, const Modifiers& mods, const Ke
     }
     XFreeModifiermap(map);
   }
-  const std::vector<bool> synthetic = HeldBySyntheticInput(d);
+  const std::vector<bool> synthetic = KeysHeldOn(d, true);
 
   std::vector<KeyCode> held;
   auto hold = [&](bool on, KeySym s) {
@@ -495,12 +491,15 @@ bool Session::SendKey(const std::string& keysym, const Modifiers& mods, const Ke
   }
   if (target.how == KeyTarget::How::Desktop && target.pointerRootAfter)
     XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
-  // Held again only where a synthetic release will come for them: a key held
-  // again on the XTest keyboard while a real one holds it would stay down
-  // after the user lets go. The real keyboard's keys count as let go until
-  // the user presses them again.
+  // Held again as the user holds them. A real keyboard's key that the user
+  // let go before this press would stay down on the XTest keyboard: once the
+  // press is in, such a key is let go again. (A release after it lets go of
+  // the key as usual.)
+  for (KeyCode c : userHeld) XTestFakeKeyEvent(d, c, True, CurrentTime);
+  XSync(d, False);
+  const std::vector<bool> real = KeysHeldOn(d, false);
   for (KeyCode c : userHeld) {
-    if (synthetic[c]) XTestFakeKeyEvent(d, c, True, CurrentTime);
+    if (!synthetic[c] && !real[c]) XTestFakeKeyEvent(d, c, False, CurrentTime);
   }
   XFlush(d);
   return true;

@@ -90,9 +90,9 @@ class Session {
     bool pointerRootAfter = false;
   };
   // A key press and release (XTest) with exactly the given modifiers: the
-  // modifier keys held at that moment are let go for the keystroke (those
-  // held by synthetic input are held again after it). `keysym` is an X
-  // keysym name ("F9", "3").
+  // modifier keys held at that moment are let go for the keystroke and held
+  // again after it, as long as the user holds them. `keysym` is an X keysym
+  // name ("F9", "3").
   bool SendKey(const std::string& keysym, const Modifiers& mods, const KeyTarget& target);
 
  private:
