@@ -67,10 +67,10 @@ if ! qb_palette 5; then
   xdo keyup "${chord[@]}"
   qb_abort "the chord (${chord[*]}) shows no palette"
 fi
-strip=$(qb_wait_window OptionFunctionWin 5) && qb_geometry "$strip" || {
+if ! strip=$(qb_wait_window OptionFunctionWin 5) || ! qb_geometry "$strip"; then
   xdo keyup "${chord[@]}"
   qb_abort "no quick-actions strip"
-}
+fi
 qb_click $((GX + 3 * 25 + 12)) $((GY + 12))   # the Exposé column
 qb_wait 5 grep -q 'F11\|XF86Switch_VT' "$QB_WORK/xev.log"
 qb_shot after-click >/dev/null
@@ -83,7 +83,7 @@ qb_note "xev saw: $(tr '\n' ';' <"$QB_WORK/keys.txt")"
 modifier='(Super|Alt|Meta|Control|Shift|Hyper)_[LR]|ISO_Level3_Shift|Mode_switch'
 others() { grep -vE " ($modifier)\$" "$QB_WORK/keys.txt"; }
 # No Shift, Control, Alt (Mod1) or Super (Mod4) in the state.
-plain() { (($1 & 0x4d)) && return 1 || return 0; }
+plain() { ((($1 & 0x4d) == 0)); }
 f11_alone() {
   local lines
   lines=$(others) || return 1
