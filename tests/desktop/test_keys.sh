@@ -3,7 +3,7 @@
 # End to end, the strip's keystrokes while the activation chord is held: a
 # click on the Exposé column (its icon is hidden then) sends F11 and nothing
 # else to the window that had the focus before the click (xev's), whatever
-# the chord's keys add, and the focus stays there:
+# the chord's keys add:
 # - xev sees F11 pressed and released with no modifier in its state, no
 #   XF86Switch_VT_* (Control+Alt+F11), and no other key but modifiers.
 # Without a window manager the chord is Super+Alt+Control; with one, Alt and
@@ -92,7 +92,11 @@ f11_alone() {
 }
 qb_check "xev saw no XF86Switch_VT_* key" qb_not grep -q XF86Switch_VT "$QB_WORK/keys.txt"
 qb_check "xev got F11 pressed and released with no modifier, and no other key" f11_alone
-qb_check "xev has the focus after the keystroke" xev_has_focus
+# Without a window manager nothing else moves the focus: the strip's click
+# took it, and the keystroke gave it back.
+if [[ $QB_WM == none ]]; then
+  qb_check "xev has the focus after the keystroke" xev_has_focus
+fi
 
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 qb_finish

@@ -1,5 +1,6 @@
 #include "platform/host/desktop/X11Session.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -454,9 +455,11 @@ bool Session::SendKey(const std::string& keysym, const Modifiers& mods, const Ke
   if (XModifierKeymap* map = XGetModifierMapping(d)) {
     for (int i = 0; i < 8 * map->max_keypermod; ++i) {
       const KeyCode c = map->modifiermap[i];
-      if (c != 0 && (down[c / 8] & (1 << (c % 8))) &&
-          std::find(userHeld.begin(), userHeld.end(), c) == userHeld.end())
-        userHeld.push_back(c);
+      if (c == 0 || !(down[c / 8] & (1 << (c % 8)))) continue;
+      // A lock key pressed again would toggle its lock.
+      const KeySym k = XkbKeycodeToKeysym(d, c, 0, 0);
+      if (k == XK_Caps_Lock || k == XK_Shift_Lock || k == XK_Num_Lock) continue;
+      if (std::find(userHeld.begin(), userHeld.end(), c) == userHeld.end()) userHeld.push_back(c);
     }
     XFreeModifiermap(map);
   }
