@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -99,6 +100,63 @@ QImage BundleIcon(const QString& resources) {
   return icon;
 }
 
+// Watches the stacking of the root's children on Qt's connection (whose own
+// root events it leaves to Qt) and tells the host when a window that is not
+// the program's moves in the stack or appears.
+class StackWatch final : public QAbstractNativeEventFilter {
+ public:
+  StackWatch(xcb_connection_t* c, xcb_window_t root, std::function<void()> changed)
+      : c_(c), root_(root), changed_(std::move(changed)) {
+    // Added to whatever Qt selected on the root for itself.
+    auto cookie = xcb_get_window_attributes(c_, root_);
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c_, cookie, nullptr);
+    const uint32_t mask = (a ? a->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    free(a);
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c_);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    switch (e->response_type & 0x7f) {
+      case XCB_CONFIGURE_NOTIFY:
+      case XCB_MAP_NOTIFY:
+      case XCB_CIRCULATE_NOTIFY:
+      case XCB_UNMAP_NOTIFY:
+      case XCB_DESTROY_NOTIFY:
+      case XCB_CREATE_NOTIFY:
+      case XCB_REPARENT_NOTIFY:
+      case XCB_GRAVITY_NOTIFY:
+        break;
+      default:
+        return false;
+    }
+    // These events share their first fields: the window told (the root,
+    // for the ones asked for here), then the window concerned.
+    const auto* n = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+    if (n->event != root_ || n->window == root_) return false;
+    const uint8_t kind = e->response_type & 0x7f;
+    if ((kind == XCB_CONFIGURE_NOTIFY || kind == XCB_MAP_NOTIFY || kind == XCB_CIRCULATE_NOTIFY) &&
+        !IsOurs(n->window)) {
+      changed_();
+    }
+    return true;  // Qt never asked for these
+  }
+
+ private:
+  static bool IsOurs(xcb_window_t w) {
+    for (QWindow* q : QGuiApplication::allWindows()) {
+      if (q->handle() && static_cast<xcb_window_t>(q->winId()) == w) return true;
+    }
+    return false;
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t root_;
+  std::function<void()> changed_;
+};
+
 }  // namespace
 
 void DesktopHostDeleter::operator()(Host* host) const { delete host; }
@@ -143,6 +201,15 @@ DesktopHost::DesktopHost(int& argc, char** argv)
   QObject::connect(app_.get(), &QGuiApplication::focusWindowChanged, &anchor_,
                    [this](QWindow* w) { OnFocusWindow(w); });
 
+  if (gQtConnection) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(gQtConnection)).data;
+    if (screen) {
+      stackWatch_ = std::make_unique<StackWatch>(gQtConnection, screen->root,
+                                                 [this] { KeepPopUpsOnTop(); });
+      app_->installNativeEventFilter(stackWatch_.get());
+    }
+  }
+
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFds) == 0) {
     signalNotifier_ = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read, &anchor_);
     QObject::connect(signalNotifier_, &QSocketNotifier::activated, &anchor_,
@@ -153,6 +220,7 @@ DesktopHost::DesktopHost(int& argc, char** argv)
 
 DesktopHost::~DesktopHost() {
   wake_.stop();
+  if (stackWatch_) app_->removeNativeEventFilter(stackWatch_.get());
   // Whatever the framework still holds must not outlive the application.
   for (auto& o : owned_) delete o.data();
   owned_.clear();
@@ -204,7 +272,7 @@ void DesktopHost::OnWake() {
 
 void DesktopHost::RunLoop() {
   looping_ = true;
-  if (!queue_.empty()) SchedulePump();
+  if (!queue_.empty() || !pendingHides_.empty()) SchedulePump();
   app_->exec();
   looping_ = false;
 }
@@ -262,7 +330,9 @@ void DesktopHost::Pump() {
       Runtime::ReportUnhandled(e);
     }
     --depth_;
+    SettleHides();
   }
+  SettleHides();
   FlushQtRequests();
 }
 
@@ -303,6 +373,39 @@ void DesktopHost::WindowLeaving(DesktopWindowWidget* leaving) {
     focusRequested_ = true;
   }
   CheckFocusSoon();
+}
+
+void DesktopHost::HideAfterEvent(DesktopWindowWidget* w) {
+  pendingHides_.emplace_back(w);
+  // Hidden outside a delivery (before the loop runs): settled by the next pump.
+  if (depth_ == 0) SchedulePump();
+}
+
+void DesktopHost::SettleHides() {
+  auto pending = std::move(pendingHides_);
+  pendingHides_.clear();
+  for (const auto& w : pending) {
+    if (!w || w->WantVisible() || !w->isVisible()) continue;
+    WindowLeaving(w);
+    w->hide();
+  }
+}
+
+void DesktopHost::KeepPopUpsOnTop() {
+  if (restackQueued_) return;
+  restackQueued_ = true;
+  // Once the window manager has finished its own restacking.
+  QMetaObject::invokeMethod(
+      &anchor_,
+      [this] {
+        restackQueued_ = false;
+        // Oldest first: the name tip ends above the palette it belongs to.
+        for (auto* w : windows_) {
+          if (w->PopUp() && w->isVisible()) w->raise();
+        }
+        FlushQtRequests();
+      },
+      Qt::QueuedConnection);
 }
 
 void DesktopHost::ReportActive(bool active) {
