@@ -6,6 +6,8 @@
 #   managers bind Alt + button 1: the click sound plays, that program comes
 #   forward and every other one is minimized; with the palette shown from the
 #   tray and with it shown by the chord;
+# - the palette and its strip stay above a window the window manager brings
+#   forward;
 # - with Quillbar active, a click on xcalc's quit badge quits xcalc while the
 #   palette stays open, one cell shorter, centred again, and keeps the focus;
 # - a saved top above the screen or low enough to leave only a sliver of the
@@ -66,9 +68,44 @@ for shown_by in tray chord; do
   qb_check "... xcalc is not, and is active" qb_wait 5 qb_is_active "$XCALC_WIN"
   qb_shot "option-click-$shown_by" >/dev/null
   xdo keyup "${modifiers[@]}"
+  qb_point 5 5   # a palette the click missed counts down once the pointer leaves
   qb_wait_palette_closed 15 || qb_abort "the palette stays after the Option-click"
   restore "$XLOGO_WIN" "$XCLOCK_WIN"
 done
+
+# --- stacked by the program ---------------------------------------------------------
+# The root's child that holds a window (a managed window's frame).
+root_child() {
+  local w=$1 up tree
+  while :; do
+    tree=$(timeout 5 xwininfo -children -id "$w" 2>/dev/null) || return 1
+    up=$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")
+    [[ -n $up && $up != 0x0 ]] || return 1
+    [[ $up == "$(sed -n 's/^ *Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")" ]] && break
+    w=$up
+  done
+  printf '0x%x\n' "$w"
+}
+stacked_above() { # WIN OTHER: WIN's root child is higher (listed first, top down)
+  local a b
+  a=$(root_child "$1") && b=$(root_child "$2") || return 1
+  timeout 5 xwininfo -root -children 2>/dev/null |
+    awk -v a="$a" -v b="$b" '$1 == a {print "yes"; exit} $1 == b {exit}' | grep -q yes
+}
+qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"
+qb_wait_palette_closed 15 || qb_abort "the palette stays while xlogo is active"
+qb_point 5 5
+xdo keydown super alt ctrl
+qb_palette 5 || { xdo keyup super alt ctrl; qb_abort "the chord shows no palette"; }
+# Window managers restack the windows they manage when one comes forward.
+xdo windowactivate "$XCALC_WIN" >/dev/null
+qb_wait 5 qb_is_active "$XCALC_WIN"
+sleep 0.5
+qb_check "the palette stays above xcalc, which the window manager brought forward" \
+  stacked_above "$PAL" "$XCALC_WIN"
+qb_check "... and so does its strip" stacked_above "$(qb_window OptionFunctionWin)" "$XCALC_WIN"
+xdo keyup super alt ctrl
+qb_wait_palette_closed 15 || qb_abort "the palette stays after the chord"
 
 # --- the quit badge, with Quillbar active ------------------------------------------
 qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"
@@ -76,6 +113,10 @@ qb_palette_from_tray || qb_abort "the tray icon shows no palette"
 qb_check "the palette from the tray lists 4 applications" test "$COUNT" -eq 4
 qb_check "Quillbar has the focus" qb_wait 5 qb_ours_focused
 before_width=$PW
+# Everything that happens to the palette's window from here on.
+timeout 20 xev -id "$PAL" -event structure >"$QB_WORK/palette-events" 2>/dev/null &
+qb_session_track $!
+sleep 0.5
 # The badge is the 14-pixel square in the hovered icon's top-left corner.
 qb_click $((PX + QB_MARGIN + CELL + 7)) $((PY + QB_MARGIN + 7))
 qb_check "a click on xcalc's quit badge quits xcalc" qb_wait 10 qb_not qb_running "$XCALC_PID"
@@ -87,6 +128,8 @@ if qb_check "the palette stays open after the quit" qb_palette 1; then
   qb_check "... centred again at $PX" test "$PX" -eq $(((SW - PW) / 2))
 fi
 qb_check "... Quillbar keeps the focus" qb_ours_focused
+qb_check "... its window was never unmapped" qb_not grep -q UnmapNotify "$QB_WORK/palette-events"
+qb_check "... and it did change size" grep -q ConfigureNotify "$QB_WORK/palette-events"
 qb_check "... and the strip stays" qb_window OptionFunctionWin
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 

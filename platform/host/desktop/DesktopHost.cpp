@@ -6,7 +6,6 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <QAbstractNativeEventFilter>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -100,51 +99,54 @@ QImage BundleIcon(const QString& resources) {
   return icon;
 }
 
-// Watches the stacking of the root's children on Qt's connection (whose own
-// root events it leaves to Qt) and tells the host when a window that is not
-// the program's moves in the stack or appears.
-class StackWatch final : public QAbstractNativeEventFilter {
+}  // namespace
+
+// Watches the stacking of the root's children on a connection of its own (so
+// Qt sees none of these events, nor what others send to the root) and tells
+// the host when a window that is not the program's moves in the stack or
+// appears.
+class StackWatch {
  public:
-  StackWatch(xcb_connection_t* c, xcb_window_t root, std::function<void()> changed)
-      : c_(c), root_(root), changed_(std::move(changed)) {
-    // Added to whatever Qt selected on the root for itself.
-    auto cookie = xcb_get_window_attributes(c_, root_);
-    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c_, cookie, nullptr);
-    const uint32_t mask = (a ? a->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    free(a);
+  explicit StackWatch(std::function<void()> changed) : changed_(std::move(changed)) {
+    c_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c_)) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    if (!screen) return;
+    root_ = screen->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c_);
+    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_),
+                                                  QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                     [this] { Read(); });
   }
-
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    const auto* e = static_cast<const xcb_generic_event_t*>(message);
-    switch (e->response_type & 0x7f) {
-      case XCB_CONFIGURE_NOTIFY:
-      case XCB_MAP_NOTIFY:
-      case XCB_CIRCULATE_NOTIFY:
-      case XCB_UNMAP_NOTIFY:
-      case XCB_DESTROY_NOTIFY:
-      case XCB_CREATE_NOTIFY:
-      case XCB_REPARENT_NOTIFY:
-      case XCB_GRAVITY_NOTIFY:
-        break;
-      default:
-        return false;
-    }
-    // These events share their first fields: the window told (the root,
-    // for the ones asked for here), then the window concerned.
-    const auto* n = reinterpret_cast<const xcb_map_notify_event_t*>(e);
-    if (n->event != root_ || n->window == root_) return false;
-    const uint8_t kind = e->response_type & 0x7f;
-    if ((kind == XCB_CONFIGURE_NOTIFY || kind == XCB_MAP_NOTIFY || kind == XCB_CIRCULATE_NOTIFY) &&
-        !IsOurs(n->window)) {
-      changed_();
-    }
-    return true;  // Qt never asked for these
+  ~StackWatch() {
+    notifier_.reset();
+    xcb_disconnect(c_);
   }
+  StackWatch(const StackWatch&) = delete;
+  StackWatch& operator=(const StackWatch&) = delete;
 
  private:
+  void Read() {
+    bool changed = false;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      const uint8_t kind = e->response_type & 0x7f;
+      // These share their first fields: the window told, then the one concerned.
+      const auto* n = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+      if ((kind == XCB_CONFIGURE_NOTIFY || kind == XCB_MAP_NOTIFY ||
+           kind == XCB_CIRCULATE_NOTIFY) &&
+          n->event == root_ && !IsOurs(n->window)) {
+        changed = true;
+      }
+      free(e);
+    }
+    // A broken connection: the display is gone, which Qt's connection reports.
+    if (xcb_connection_has_error(c_)) notifier_->setEnabled(false);
+    if (changed) changed_();
+  }
+
   static bool IsOurs(xcb_window_t w) {
     for (QWindow* q : QGuiApplication::allWindows()) {
       if (q->handle() && static_cast<xcb_window_t>(q->winId()) == w) return true;
@@ -152,12 +154,11 @@ class StackWatch final : public QAbstractNativeEventFilter {
     return false;
   }
 
-  xcb_connection_t* c_;
-  xcb_window_t root_;
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
   std::function<void()> changed_;
+  std::unique_ptr<QSocketNotifier> notifier_;
 };
-
-}  // namespace
 
 void DesktopHostDeleter::operator()(Host* host) const { delete host; }
 
@@ -201,14 +202,7 @@ DesktopHost::DesktopHost(int& argc, char** argv)
   QObject::connect(app_.get(), &QGuiApplication::focusWindowChanged, &anchor_,
                    [this](QWindow* w) { OnFocusWindow(w); });
 
-  if (gQtConnection) {
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(gQtConnection)).data;
-    if (screen) {
-      stackWatch_ = std::make_unique<StackWatch>(gQtConnection, screen->root,
-                                                 [this] { KeepPopUpsOnTop(); });
-      app_->installNativeEventFilter(stackWatch_.get());
-    }
-  }
+  stackWatch_ = std::make_unique<StackWatch>([this] { KeepPopUpsOnTop(); });
 
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFds) == 0) {
     signalNotifier_ = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read, &anchor_);
@@ -220,7 +214,7 @@ DesktopHost::DesktopHost(int& argc, char** argv)
 
 DesktopHost::~DesktopHost() {
   wake_.stop();
-  if (stackWatch_) app_->removeNativeEventFilter(stackWatch_.get());
+  stackWatch_.reset();
   // Whatever the framework still holds must not outlive the application.
   for (auto& o : owned_) delete o.data();
   owned_.clear();

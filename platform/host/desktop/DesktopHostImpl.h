@@ -20,7 +20,6 @@
 #include "platform/host/Host.h"
 #include "platform/host/desktop/X11Session.h"
 
-class QAbstractNativeEventFilter;
 class QKeyEvent;
 class QMenu;
 class QSocketNotifier;
@@ -30,6 +29,7 @@ class QWindow;
 namespace qb {
 
 class DesktopWindowWidget;
+class StackWatch;
 
 // Icon names from the desktop entries: by the executable's resolved path, by
 // its name, by window class and by entry name (the last two lower case); the
@@ -169,7 +169,7 @@ class DesktopHost final : public Host {
   bool fingerCursor_ = false;
   std::vector<DesktopWindowWidget*> windows_;  // oldest first
   std::vector<QPointer<DesktopWindowWidget>> pendingHides_;
-  std::unique_ptr<QAbstractNativeEventFilter> stackWatch_;
+  std::unique_ptr<StackWatch> stackWatch_;
   bool restackQueued_ = false;
   std::vector<QPointer<QObject>> owned_;       // trays, menus: gone before the app
 
