@@ -58,6 +58,7 @@ for shown_by in tray chord; do
     modifiers=(super alt ctrl)
     xdo keydown "${modifiers[@]}"
     qb_palette 5 || { xdo keyup "${modifiers[@]}"; qb_abort "the chord shows no palette"; }
+    qb_check "the chord shows the palette and leaves xlogo active" qb_is_active "$XLOGO_WIN"
   fi
   qb_hover_icon 1 || { xdo keyup "${modifiers[@]}"; qb_abort "no name tip over xcalc's icon"; }
   [[ $shown_by == tray ]] && xdo keydown alt
@@ -97,6 +98,8 @@ qb_wait_palette_closed 15 || qb_abort "the palette stays while xlogo is active"
 qb_point 5 5
 xdo keydown super alt ctrl
 qb_palette 5 || { xdo keyup super alt ctrl; qb_abort "the chord shows no palette"; }
+qb_click $((PX + 5)) $((PY + PH / 2))   # the background, left of the icons
+qb_check "a click on the palette's background leaves xlogo active" qb_is_active "$XLOGO_WIN"
 # Window managers restack the windows they manage when one comes forward.
 xdo windowactivate "$XCALC_WIN" >/dev/null
 qb_wait 5 qb_is_active "$XCALC_WIN"
@@ -152,7 +155,7 @@ for saved in -300 $((SH - 16)); do
   else
     qb_check "... at the bottom" test $((PY + PH)) -eq "$SH"
   fi
-  strip=$(qb_window OptionFunctionWin) && qb_geometry "$strip" || qb_abort "no strip"
+  { strip=$(qb_window OptionFunctionWin) && qb_geometry "$strip"; } || qb_abort "no strip"
   beside() { # under the palette near the top of the screen, else above it
     ((GX == PX + (PW - GW) / 2)) || return 1
     if ((PY - 22 < GH)); then ((GY == PY + PH)); else ((GY + GH == PY)); fi
