@@ -49,6 +49,9 @@ void OpenContainingFolder(const std::string& path) {
 }  // namespace
 
 void DesktopHost::RunScript(const std::string& /*source*/, const ScriptCommand& command) {
+  // What the program hid before the script (a capture hides its windows) is
+  // off the screen before the keys go out.
+  SettleHides();
   switch (command.kind) {
     case ScriptCommand::Kind::KeyCode: {
       const char* keysym = KeysymOfMacKeyCode(command.keyCode);
