@@ -280,12 +280,33 @@ qb_activate() {
 
 # Of the windows given, the one highest in the window manager's stacking order.
 qb_topmost_of() {
-  local w top=
-  for w in $(timeout 5 xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr -d ','); do
-    w=$(printf '%d' "$w")
-    [[ " $* " == *" $w "* ]] && top=$w
+  local tree w up top='' best='' line
+  # The X server's own order (xwininfo lists the top first): fluxbox leaves
+  # _NET_CLIENT_LIST_STACKING as it was when it raises a window.
+  tree=$(timeout 5 xwininfo -root -children 2>/dev/null) || return 1
+  for w in "$@"; do
+    up=$(_qb_root_child "$w") || continue
+    line=$(grep -nE "^ +$up " <<<"$tree" | cut -d: -f1)
+    [[ -n $line ]] || continue
+    if [[ -z $best ]] || ((line < best)); then best=$line top=$w; fi
   done
   [[ -n $top ]] && echo "$top"
+}
+
+# The child of the root that holds window W (its frame, or W itself), as 0x...
+_qb_root_child() {
+  local w=$1 info parent root
+  for _ in 1 2 3 4 5 6 7 8; do
+    info=$(timeout 5 xwininfo -children -id "$w" 2>/dev/null) || return 1
+    parent=$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$info")
+    root=$(sed -n 's/^ *Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$info")
+    if [[ $parent == "$root" ]]; then
+      printf '0x%x\n' "$w"
+      return 0
+    fi
+    w=$parent
+  done
+  return 1
 }
 
 qb_titled() { [[ $(timeout 5 xprop -id "$1" WM_NAME 2>/dev/null) == *"= \"$2\"" ]]; }
