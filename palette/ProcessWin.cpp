@@ -1,6 +1,8 @@
 // The palette window: design, timers, open, paint, close and the fade cycle.
 #include "palette/ProcessWin.h"
 
+#include <algorithm>
+
 #include "activation/OptionFunctionWin.h"
 #include "core/GlobalModule.h"
 #include "core/MaskedImage.h"
@@ -53,10 +55,17 @@ void ProcessWin::Event_Open() {
   // Always centred horizontally; a saved position gives only the top.
   const PrefClass& pref = *GlobalModule::MyPref;
   SetLeft(static_cast<int32_t>((Screen(0).Width - Width()) / 2.0));
-  if (!(pref.WinLeft == 0 && pref.WinTop == 0)) SetTop(pref.WinTop);
+  if (!(pref.WinLeft == 0 && pref.WinTop == 0)) SetTop(OnScreenTop(pref.WinTop));
   GlobalModule::ShowValue = true;
   EnterValue = CloseboxEnterValue = QuitIconEnterValue = RefreshValue = AboutTextEnterValue = false;
   ShowOptionWinMethod();
+}
+
+int32_t ProcessWin::OnScreenTop(int32_t savedTop) const {
+  // A palette dragged (partly) off the screen opens wholly on it, with
+  // something left to grab; the file keeps the saved top until the next drag.
+  const int32_t lowest = Screen(0).Height - Height();
+  return std::max<int32_t>(0, std::min(savedTop, lowest));
 }
 
 void ProcessWin::Event_Paint(Graphics& /*g*/) { PaintMaskedImage(*this, pic); }

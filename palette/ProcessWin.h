@@ -101,6 +101,8 @@ class ProcessWin : public FadingWin {
  private:
   // The strip centred on the palette, above it or below it when there is no room above.
   void PlaceOptionWin();
+  // The saved top, kept within the main screen for this opening.
+  int32_t OnScreenTop(int32_t savedTop) const;
   void StopCountdown();
   void RestartCountdown();
   bool ValidIndex(int32_t index) const {

@@ -16,6 +16,9 @@ PACKAGES=(
   # and fluxbox and icewm to compare), a compositor for translucency, a tray host,
   # and tools to drive and see it
   xvfb xauth xfonts-base openbox fluxbox icewm xcompmgr trayer
+  # fluxbox's recommended wallpaper setter: without one its stock start-up
+  # leaves an error window (xmessage) on the desktop
+  hsetroot
   xdotool x11-apps x11-utils xclip imagemagick
   dbus-x11 procps
   # fonts: Latin, and Hangul for the donation window

@@ -172,9 +172,12 @@ TEST_F(PaletteWindowTest, OpensCentredAtTheSavedTopWithTheStripAboveOrBelow) {
     bool stripBelow;
   };
   // Without a saved position the top is where the framework centred the
-  // 447-pixel design on the 900-pixel screen.
-  const Row rows[] = {{0, 0, 226, false}, {500, 0, 0, true},  {0, 300, 300, false},
-                      {700, 45, 45, true}, {1, 46, 46, false}};
+  // 447-pixel design on the 900-pixel screen. A saved top that would put the
+  // 160-pixel palette (partly) off the screen is brought within it.
+  const Row rows[] = {{0, 0, 226, false},  {500, 0, 0, true},     {0, 300, 300, false},
+                      {700, 45, 45, true},  {1, 46, 46, false},    {1, -1, 0, true},
+                      {1, -300, 0, true},   {1, 740, 740, false},  {1, 741, 740, false},
+                      {1, 884, 740, false}, {1, 9000, 740, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << r.winLeft << "," << r.winTop);
     // Closed by its frame, with its strip: the next palette places a new one.
@@ -185,6 +188,7 @@ TEST_F(PaletteWindowTest, OpensCentredAtTheSavedTopWithTheStripAboveOrBelow) {
     const SimWindow* w = sim.FindWindow("ProcessWin");
     const SimWindow* strip = sim.FindWindow("OptionFunctionWin");
     ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(pal.Height(), 160);
     EXPECT_EQ(w->top, r.top);
     EXPECT_EQ(w->left, (1440 - pal.Width()) / 2);
     EXPECT_EQ(strip->left, pal.Left() + (pal.Width() - 245) / 2);
@@ -194,6 +198,16 @@ TEST_F(PaletteWindowTest, OpensCentredAtTheSavedTopWithTheStripAboveOrBelow) {
   EXPECT_EQ(std::count(made.begin(), made.end(), "OptionFunctionWin"),
             std::count(made.begin(), made.end(), "ProcessWin"))
       << "one strip per palette";
+}
+
+TEST_F(PaletteWindowTest, ASavedTopOffTheScreenOpensOnItAndStaysInTheFileUntilTheNextDrag) {
+  AddApps(3);
+  OpenPalette(1, 884);  // a 16-pixel sliver of the palette on the 900-pixel screen
+  const std::vector<uint8_t> saved = ReadPrefBytes();
+  EXPECT_EQ(sim.FindWindow("ProcessWin")->top, 900 - Pal().Height());
+  EXPECT_EQ(sim.FindWindow("OptionFunctionWin")->top, 900 - Pal().Height() - 24);
+  EXPECT_EQ(GlobalModule::MyPref->WinTop, 884);
+  EXPECT_EQ(ReadPrefBytes(), saved);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #   qb_abort DESC                   FAIL, and the test ends
 #   qb_finish                       the summary; exits 0 only when nothing failed
 #   qb_window ROLE / qb_wait_window ROLE SECS / qb_wait_no_window ROLE SECS
+#   qb_ours_focused                 the keyboard focus is on a window of the program
 #   qb_geometry WIN                 GX GY GW GH: the window's own area on the screen
 #   qb_palette SECS                 waits for the palette: PAL PX PY PW PH CELL COUNT
 #   qb_tray_menu DOWNS              chooses an item of the tray menu's File menu
@@ -264,6 +265,13 @@ qb_active() {
 
 qb_is_active() { [[ $(qb_active) == "$1" ]]; }
 
+# The keyboard focus is on one of the program's windows. (The palette and its
+# strip bypass the window manager, which then names no active window.)
+qb_ours_focused() {
+  local w
+  w=$(xdo getwindowfocus) && [[ $(timeout 5 xprop -id "$w" _NET_WM_PID 2>/dev/null) == *"= $QB_PID" ]]
+}
+
 # Makes a window active the way a pager does (a minimized one comes back).
 qb_activate() {
   xdo windowactivate "$1" >/dev/null
@@ -272,12 +280,33 @@ qb_activate() {
 
 # Of the windows given, the one highest in the window manager's stacking order.
 qb_topmost_of() {
-  local w top=
-  for w in $(timeout 5 xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr -d ','); do
-    w=$(printf '%d' "$w")
-    [[ " $* " == *" $w "* ]] && top=$w
+  local tree w up top='' best='' line
+  # The X server's own order (xwininfo lists the top first): fluxbox leaves
+  # _NET_CLIENT_LIST_STACKING as it was when it raises a window.
+  tree=$(timeout 5 xwininfo -root -children 2>/dev/null) || return 1
+  for w in "$@"; do
+    up=$(_qb_root_child "$w") || continue
+    line=$(grep -nE "^ +$up " <<<"$tree" | cut -d: -f1)
+    [[ -n $line ]] || continue
+    if [[ -z $best ]] || ((line < best)); then best=$line top=$w; fi
   done
   [[ -n $top ]] && echo "$top"
+}
+
+# The child of the root that holds window W (its frame, or W itself), as 0x...
+_qb_root_child() {
+  local w=$1 info parent root
+  for _ in 1 2 3 4 5 6 7 8; do
+    info=$(timeout 5 xwininfo -children -id "$w" 2>/dev/null) || return 1
+    parent=$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$info")
+    root=$(sed -n 's/^ *Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$info")
+    if [[ $parent == "$root" ]]; then
+      printf '0x%x\n' "$w"
+      return 0
+    fi
+    w=$parent
+  done
+  return 1
 }
 
 qb_titled() { [[ $(timeout 5 xprop -id "$1" WM_NAME 2>/dev/null) == *"= \"$2\"" ]]; }
@@ -410,16 +439,16 @@ qb_hover_icon() {
   qb_wait_window ToolTipWin 5 >/dev/null
 }
 
-# The program's tray icon: its override-redirect window embedded in a tray,
-# whichever tray took it (trayer, or the window manager's own), so its parent is
-# not the root.
+# The program's tray icon: its window embedded in a tray (trayer's panel, or
+# the window manager's own tray in fluxbox's and icewm's toolbars): it bypasses
+# the window manager, carries no role, and its parent is not the root.
 qb_tray_icon() {
-  local w info root
-  root=$(printf '0x%x' "$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')")
+  local w tree
   for w in $(xdo search --onlyvisible --pid "$QB_PID"); do
-    info=$(timeout 5 xwininfo -children -id "$w" 2>/dev/null) || continue
-    grep -q 'Override Redirect State: yes' <<<"$(timeout 5 xwininfo -id "$w" 2>/dev/null)" || continue
-    if [[ $(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$info") != "$root" ]]; then
+    _qb_menu_like "$w" || continue
+    tree=$(timeout 5 xwininfo -children -id "$w" 2>/dev/null) || continue
+    if [[ $(sed -n 's/^ *Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree") != \
+      "$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")" ]]; then
       echo "$w"
       return 0
     fi
@@ -434,8 +463,16 @@ qb_click_tray() {
   qb_click $((GX + GW / 2)) $((GY + GH / 2)) "${1:-1}"
 }
 
+# Qt's menus and the tray icon bypass the window manager; so do the program's
+# pop-ups (palette, strip, name tip), which carry the framework window's role.
+_qb_override_redirect() {
+  timeout 5 xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'
+}
+_qb_has_role() { timeout 5 xprop -id "$1" WM_WINDOW_ROLE 2>/dev/null | grep -q '= "'; }
+_qb_menu_like() { _qb_override_redirect "$1" && ! _qb_has_role "$1"; }
+
 _qb_menus_open() { (($(xdo search --onlyvisible --pid "$QB_PID" | while read -r w; do
-  timeout 5 xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && echo "$w"
+  _qb_menu_like "$w" && echo "$w"
 done | wc -l) >= $1)); }
 
 # The tray menu holds the menu bar: File (&F) then, below "Close Window" and a
@@ -459,11 +496,11 @@ qb_palette_from_tray() {
 }
 
 # A popup menu of the program that is open: an override-redirect window right
-# on the root (the tray icon is one too, but inside the tray).
+# on the root without a role (the tray icon is one too, but inside the tray).
 qb_menu() {
   local w tree
   for w in $(xdo search --onlyvisible --pid "$QB_PID"); do
-    timeout 5 xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+    _qb_menu_like "$w" || continue
     tree=$(timeout 5 xwininfo -children -id "$w" 2>/dev/null) || continue
     if [[ $(sed -n 's/^ *Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree") == \
       "$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")" ]]; then

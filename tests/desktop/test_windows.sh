@@ -48,11 +48,7 @@ fi
 # The shortcut, in a Quillbar window: the tray's click makes the program
 # active, its palette and strip come up, one of them has the focus.
 qb_palette_from_tray || qb_abort "the tray icon shows no palette"
-ours_active() {
-  local w
-  w=$(qb_active) && [[ $(timeout 5 xprop -id "$w" _NET_WM_PID 2>/dev/null) == *"= $QB_PID" ]]
-}
-qb_check "a Quillbar window has the focus" qb_wait 5 ours_active
+qb_check "a Quillbar window has the focus" qb_wait 5 qb_ours_focused
 xdo key ctrl+comma >/dev/null
 if qb_check "Ctrl+, there opens the preferences window" opened PrefWin 100; then
   qb_shot prefs-from-shortcut >/dev/null

@@ -119,6 +119,65 @@ class UserFocusNoter : public QObject {
 
 }  // namespace
 
+// Watches the stacking of the root's children on a connection of its own (so
+// Qt sees none of these events, nor what others send to the root) and tells
+// the host when a window that is not the program's moves in the stack or
+// appears.
+class StackWatch {
+ public:
+  explicit StackWatch(std::function<void()> changed) : changed_(std::move(changed)) {
+    c_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c_)) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    if (!screen) return;
+    root_ = screen->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c_);
+    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_),
+                                                  QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                     [this] { Read(); });
+  }
+  ~StackWatch() {
+    notifier_.reset();
+    xcb_disconnect(c_);
+  }
+  StackWatch(const StackWatch&) = delete;
+  StackWatch& operator=(const StackWatch&) = delete;
+
+ private:
+  void Read() {
+    bool changed = false;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      const uint8_t kind = e->response_type & 0x7f;
+      // These share their first fields: the window told, then the one concerned.
+      const auto* n = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+      if ((kind == XCB_CONFIGURE_NOTIFY || kind == XCB_MAP_NOTIFY ||
+           kind == XCB_CIRCULATE_NOTIFY) &&
+          n->event == root_ && !IsOurs(n->window)) {
+        changed = true;
+      }
+      free(e);
+    }
+    // A broken connection: the display is gone, which Qt's connection reports.
+    if (xcb_connection_has_error(c_)) notifier_->setEnabled(false);
+    if (changed) changed_();
+  }
+
+  static bool IsOurs(xcb_window_t w) {
+    for (QWindow* q : QGuiApplication::allWindows()) {
+      if (q->handle() && static_cast<xcb_window_t>(q->winId()) == w) return true;
+    }
+    return false;
+  }
+
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  std::function<void()> changed_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 void DesktopHostDeleter::operator()(Host* host) const { delete host; }
 
 DesktopHostPtr MakeDesktopHost(int& argc, char** argv) {
@@ -179,6 +238,8 @@ DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x
                      });
   }
 
+  stackWatch_ = std::make_unique<StackWatch>([this] { KeepPopUpsOnTop(); });
+
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFds) == 0) {
     signalNotifier_ = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read, &anchor_);
     QObject::connect(signalNotifier_, &QSocketNotifier::activated, &anchor_,
@@ -189,6 +250,7 @@ DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x
 
 DesktopHost::~DesktopHost() {
   wake_.stop();
+  stackWatch_.reset();
   // Whatever the framework still holds must not outlive the application.
   for (auto& o : owned_) delete o.data();
   owned_.clear();
@@ -242,7 +304,7 @@ void DesktopHost::OnWake() {
 
 void DesktopHost::RunLoop() {
   looping_ = true;
-  if (!queue_.empty()) SchedulePump();
+  if (!queue_.empty() || !pendingHides_.empty()) SchedulePump();
   app_->exec();
   looping_ = false;
 }
@@ -300,7 +362,9 @@ void DesktopHost::Pump() {
       Runtime::ReportUnhandled(e);
     }
     --depth_;
+    SettleHides();
   }
+  SettleHides();
   FlushQtRequests();
 }
 
@@ -341,6 +405,39 @@ void DesktopHost::WindowLeaving(DesktopWindowWidget* leaving) {
     focusRequested_ = true;
   }
   CheckFocusSoon();
+}
+
+void DesktopHost::HideAfterEvent(DesktopWindowWidget* w) {
+  pendingHides_.emplace_back(w);
+  // Hidden outside a delivery (before the loop runs): settled by the next pump.
+  if (depth_ == 0) SchedulePump();
+}
+
+void DesktopHost::SettleHides() {
+  auto pending = std::move(pendingHides_);
+  pendingHides_.clear();
+  for (const auto& w : pending) {
+    if (!w || w->WantVisible() || !w->isVisible()) continue;
+    WindowLeaving(w);
+    w->hide();
+  }
+}
+
+void DesktopHost::KeepPopUpsOnTop() {
+  if (restackQueued_) return;
+  restackQueued_ = true;
+  // Once the window manager has finished its own restacking.
+  QMetaObject::invokeMethod(
+      &anchor_,
+      [this] {
+        restackQueued_ = false;
+        // Oldest first: the name tip ends above the palette it belongs to.
+        for (auto* w : windows_) {
+          if (w->PopUp() && w->isVisible()) w->raise();
+        }
+        FlushQtRequests();
+      },
+      Qt::QueuedConnection);
 }
 
 void DesktopHost::ReportActive(bool active) {

@@ -30,6 +30,7 @@ class QWindow;
 namespace qb {
 
 class DesktopWindowWidget;
+class StackWatch;
 
 // Icon names from the desktop entries: by the executable's resolved path, by
 // its name, by window class and by entry name (the last two lower case); the
@@ -101,6 +102,14 @@ class DesktopHost final : public Host {
   // if none takes it soon, the program is no longer active. (Qt drops a hidden
   // window's focus without telling.)
   void WindowLeaving(DesktopWindowWidget* w);
+  // Takes a window the program hid off the screen at the end of the current
+  // event, unless the program has shown it again by then.
+  void HideAfterEvent(DesktopWindowWidget* w);
+  void SettleHides();
+  // The pop-ups float over every other program's windows: something else
+  // stacked over them (a window manager raising a window it manages) puts
+  // them back on top, soon.
+  void KeepPopUpsOnTop();
   void CheckFocusSoon();
   // Control+key for the menu bar's Cmd+key items; true when it chose one.
   bool HandleShortcut(QKeyEvent* e);
@@ -170,6 +179,9 @@ class DesktopHost final : public Host {
   bool appHidden_ = false;
   bool fingerCursor_ = false;
   std::vector<DesktopWindowWidget*> windows_;  // oldest first
+  std::vector<QPointer<DesktopWindowWidget>> pendingHides_;
+  std::unique_ptr<StackWatch> stackWatch_;
+  bool restackQueued_ = false;
   std::vector<QPointer<QObject>> owned_;       // trays, menus: gone before the app
 
   QSocketNotifier* signalNotifier_ = nullptr;

@@ -23,7 +23,22 @@ namespace {
 // Frame 7: the palette's kind of window, floating over every application.
 constexpr int kFloatingFrame = 7;
 
+// The transient pop-ups: the palette, its strip and the name tip. Like X11
+// switchers and menus they bypass the window manager (override-redirect): it
+// neither places them nor takes their clicks (Alt + button 1 moves managed
+// windows), and a click on them moves no focus. The program places and
+// stacks them itself.
+bool IsPopUp(const HostWindowSpec& spec) {
+  return spec.frame == kFloatingFrame &&
+         (spec.className == "ProcessWin" || spec.className == "OptionFunctionWin" ||
+          spec.className == "ToolTipWin");
+}
+
 Qt::WindowFlags FlagsFor(const HostWindowSpec& spec) {
+  if (IsPopUp(spec)) {
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+           Qt::X11BypassWindowManagerHint;
+  }
   if (spec.frame == kFloatingFrame) {
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
   }
@@ -77,6 +92,7 @@ DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window& owner,
                                          const HostWindowSpec& spec)
     : QWidget(nullptr, FlagsFor(spec)), host_(host), owner_(&owner) {
   floating_ = spec.frame == kFloatingFrame;
+  popUp_ = IsPopUp(spec);
   setObjectName(QString::fromStdString(spec.className));
   // WM_WINDOW_ROLE names the kind of window (the palette's title is empty),
   // for session managers and for scripts that drive the program.
@@ -100,7 +116,7 @@ DesktopWindowWidget::~DesktopWindowWidget() { host_.Unregister(this); }
 
 void DesktopWindowWidget::ShowOnScreen(bool takeFocus) {
   if (!HasArea()) return;
-  if (floating_ && !isVisible()) MarkOutOfTaskbar(this);
+  if (floating_ && !popUp_ && !isVisible()) MarkOutOfTaskbar(this);
   show();
   raise();
   if (takeFocus) activateWindow();
@@ -244,8 +260,10 @@ void DesktopWindow::SetVisible(bool visible) {
   if (!widget_) return;
   widget_->SetWantVisible(visible);
   if (!visible) {
-    host_.WindowLeaving(widget_);
-    widget_->hide();
+    // Off the screen once the event is over: a window hidden and shown again
+    // within one event (the palette after a quit) is never unmapped, so it
+    // keeps the keyboard focus and the window manager hands it to no one.
+    host_.HideAfterEvent(widget_);
     return;
   }
   // Showing any window brings a hidden program back.

@@ -33,6 +33,8 @@ class DesktopWindowWidget : public QWidget {
   void SetSurface(const QImage& surface);
   void MakeTranslucent();
   bool Floating() const { return floating_; }
+  // Out of the window manager's hands (override-redirect).
+  bool PopUp() const { return popUp_; }
   // Reports the pointer's leaving if it is no longer over the window (after a
   // popup menu, which holds back the leave its opening causes).
   void PointerCheck();
@@ -56,6 +58,7 @@ class DesktopWindowWidget : public QWidget {
   Window* owner_;
   QImage surface_;
   bool floating_ = false;
+  bool popUp_ = false;
   bool translucent_ = false;
   bool wantVisible_ = false;
   // Positions the program asked for that the window system has not reported

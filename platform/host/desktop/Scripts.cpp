@@ -87,6 +87,9 @@ x11::Session::KeyTarget DesktopHost::ScriptKeyTarget() {
 }
 
 void DesktopHost::RunScript(const std::string& /*source*/, const ScriptCommand& command) {
+  // What the program hid before the script (a capture hides its windows) is
+  // off the screen before the keys go out.
+  SettleHides();
   switch (command.kind) {
     case ScriptCommand::Kind::KeyCode: {
       const char* keysym = KeysymOfMacKeyCode(command.keyCode);
