@@ -3,11 +3,10 @@
 # End to end, the strip's keystrokes while the activation chord is held: a
 # click on the Exposé column (its icon is hidden then) sends F11 and nothing
 # else to the window that had the focus before the click (xev's), whatever
-# the chord's keys add:
+# the chord's keys add, and the focus stays there:
 # - xev sees F11 pressed and released with no modifier in its state, no
 #   XF86Switch_VT_* (Control+Alt+F11), and no other key but modifiers.
-# Without a window manager the chord is Super+Alt+Control; with one, Alt and
-# a click belong to the window manager, and the chord is Super+Control.
+# The chord is the default one, Super+Alt+Control.
 #
 #   test_keys.sh <path to Quillbar>
 set -uo pipefail
@@ -16,13 +15,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
 
 qb_begin desktop_keys "${1:-}"
-if [[ $QB_WM == none ]]; then
-  chord=(super alt ctrl)
-  qb_bundle "$QB_DEFAULT_PREF"
-else
-  chord=(super ctrl)
-  qb_bundle '\x00\x00\x00\x00\x00\x00\x01\x00\x01\x00'
-fi
+chord=(super alt ctrl)
+qb_bundle "$QB_DEFAULT_PREF"
 qb_session --tray
 
 stdbuf -oL xev -event keyboard -geometry 400x300+700+80 >"$QB_WORK/xev.log" 2>&1 </dev/null &
@@ -92,11 +86,7 @@ f11_alone() {
 }
 qb_check "xev saw no XF86Switch_VT_* key" qb_not grep -q XF86Switch_VT "$QB_WORK/keys.txt"
 qb_check "xev got F11 pressed and released with no modifier, and no other key" f11_alone
-# Without a window manager nothing else moves the focus: the strip's click
-# took it, and the keystroke gave it back.
-if [[ $QB_WM == none ]]; then
-  qb_check "xev has the focus after the keystroke" xev_has_focus
-fi
+qb_check "xev has the focus after the keystroke" xev_has_focus
 
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 qb_finish
