@@ -8,6 +8,8 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build
   qt6-base-dev libqt6dbus6
+  # SVG icons: Qt's svg image plugin
+  libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxres-dev libxtst-dev
   # fuzzing (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes
@@ -16,7 +18,7 @@ PACKAGES=(
   # and fluxbox and icewm to compare), a compositor for translucency, a tray host,
   # and tools to drive and see it
   xvfb xauth xfonts-base openbox fluxbox icewm xcompmgr trayer
-  xdotool x11-apps x11-utils xclip imagemagick
+  xdotool x11-apps x11-utils xclip imagemagick xterm
   dbus-x11 procps
   # fonts: Latin, and Hangul for the donation window
   fonts-dejavu-core fonts-nanum

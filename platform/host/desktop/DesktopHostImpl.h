@@ -13,12 +13,14 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host/Host.h"
 #include "platform/host/desktop/X11Session.h"
+#include "platform/host/desktop/rules/DesktopEntries.h"
 
 class QKeyEvent;
 class QMenu;
@@ -29,15 +31,6 @@ class QWindow;
 namespace qb {
 
 class DesktopWindowWidget;
-
-// Icon names from the desktop entries: by the executable's resolved path, by
-// its name, by window class and by entry name (the last two lower case); the
-// user's entries win.
-struct DesktopEntryIndex {
-  std::map<QString, QString> byPath, byExec, byClass, byEntry;
-  void Load();
-  void Read(const QString& path);
-};
 
 class DesktopHost final : public Host {
  public:
@@ -72,6 +65,8 @@ class DesktopHost final : public Host {
   int KillProcess(int pid) override;
   bool Launch(const std::string& path, bool activate) override;
   bool FileIcon(const std::string& path, QImage& icon) override;
+  bool HasSystemProgram(SystemProgram which) override;
+  bool StartSystemProgram(SystemProgram which) override;
 
   std::unique_ptr<HostStatusItem> CreateStatusItem(StatusItemHandlers handlers) override;
 
@@ -119,10 +114,15 @@ class DesktopHost final : public Host {
     unsigned long long start = 0;
     std::vector<x11::WindowId> windows;
   };
+  // A program's icon; a miss remembers only that its desktop entry and the
+  // theme gave none, so its windows are asked again next time.
   struct CachedIcon {
     bool ok = false;
     QImage image;
-    int64_t at = 0;
+  };
+  struct WindowNames {
+    int pid = 0;
+    std::string cls, instance;
   };
 
   void Pump();
@@ -136,8 +136,11 @@ class DesktopHost final : public Host {
   std::vector<ProcessEntry> TakeSnapshot();
   std::vector<x11::WindowId> WindowsOf(int pid);
   bool IsOwnBundleOrExecutable(const std::string& path);
-  bool LookupIcon(const std::string& path, QImage& icon);
-  bool WindowIconOf(const std::string& path, QImage& icon);
+  bool EntryIcon(const rules::WindowIdentity& who, QImage& icon);
+  bool WindowIconOf(const std::vector<x11::WindowId>& windows, QImage& icon);
+  QImage IconFile(const QString& file);
+  std::string IconThemeName();
+  std::optional<std::vector<std::string>> SystemProgramCommand(SystemProgram which);
   void RevealInFileManager(const std::string& path);
   void ActivateNamedApp(const std::string& name);
 
@@ -165,8 +168,11 @@ class DesktopHost final : public Host {
 
   std::map<x11::WindowId, int> pidOfWindow_;
   std::vector<ProcessEntry> lastSnapshot_;
-  std::map<std::string, CachedIcon> iconCache_;
-  std::unique_ptr<DesktopEntryIndex> entries_;
+  std::map<std::string, CachedIcon> iconCache_;  // by executable and window class
+  std::map<x11::WindowId, WindowNames> windowNames_;
+  std::unique_ptr<rules::DesktopEntries> entries_;
+  std::unique_ptr<rules::IconThemes> themes_;
+  std::string themeName_;
   std::map<size_t, std::string> soundFiles_;  // file names as the system takes them
 };
 

@@ -40,10 +40,16 @@ class Session {
   // window's own _NET_WM_PID only where the server cannot say and the window
   // is from this machine. 0 when unknown.
   int WindowPid(WindowId w);
-  // The largest icon the window offers (_NET_WM_ICON).
-  bool WindowIcon(WindowId w, Icon& icon);
+  // Of the icons the window offers (_NET_WM_ICON), the smallest at least
+  // `size` pixels wide, else the largest.
+  bool WindowIcon(WindowId w, int size, Icon& icon);
+  // The icon pixmap of its WM_HINTS with the icon mask applied: a 1-bit
+  // pixmap black on transparent, a deeper one in its own colours.
+  bool WindowHintsIcon(WindowId w, Icon& icon);
   // WM_CLASS's class part, "" when unset.
   std::string WindowClass(WindowId w);
+  // Both parts of WM_CLASS: the class and the instance.
+  bool WindowClassHint(WindowId w, std::string& cls, std::string& instance);
 
   void Iconify(WindowId w);
   // Restores, raises and focuses the window.
