@@ -72,7 +72,7 @@ std::optional<std::vector<std::string>> SystemProgramCommand(const DesktopEntrie
                                                              const std::string& desktop);
 
 // The file of an icon name for a square of `size` pixels, by the icon theme
-// specification: `theme`, its parents, hicolor; then the plain folders
+// standard: `theme`, its parents, hicolor; then the plain folders
 // (~/.icons, <data>/icons, /usr/share/pixmaps) under the name with an
 // extension, and the pixmaps' size-suffixed names ("name_48x48.xpm").
 class IconThemes {
