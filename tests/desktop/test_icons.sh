@@ -5,8 +5,11 @@
 # - xlogo's, xclock's, xeyes' and xcalc's from their WM_HINTS icon pixmaps;
 # - qb_icon_window's from its _NET_WM_ICON, the size nearest above 128 with its
 #   alpha kept;
-# - a window with no icon at all gets the generic tile, and no other cell
-#   looks like it or like another cell.
+# - a window with no icon at all gets a stand-in: the generic tile, or the
+#   window manager's own icon where it puts one on such windows (openbox); no
+#   other cell looks like it or like another cell;
+# - an icon the window gets later (over the window manager's) shows in the
+#   next palette.
 #
 #   test_icons.sh <path to Quillbar> <path to qb_icon_window> <path to qb_stubborn>
 set -uo pipefail
@@ -19,7 +22,8 @@ icon_window=${2:-}
 stubborn=${3:-}
 [[ -x $icon_window && -x $stubborn ]] || qb_abort "no icon window or stubborn program given"
 qb_bundle "$QB_DEFAULT_PREF"
-qb_session --tray
+# shellcheck disable=SC2119 # no tray: the chord shows the palette under any window manager
+qb_session
 
 # Below the palette (centred near the top), out of its way.
 qb_start_x XTERM XTerm xterm -geometry 20x4+20+560
@@ -34,11 +38,22 @@ xdo windowmove "$STUBBORN_WIN" 800 560 >/dev/null
 names=(xterm xlogo xclock xeyes xcalc icon-window no-icon)
 
 qb_start_settled "$XLOGO_WIN"
-qb_palette_from_tray || qb_abort "the tray icon shows no palette"
+xdo mousemove 5 795 >/dev/null
+# Shows the palette while Super+Alt+Control are held; let_go puts it away.
+hold_palette() {
+  xdo keydown super alt ctrl >/dev/null
+  qb_palette 10 || { xdo keyup super alt ctrl >/dev/null; qb_abort "Super+Alt+Control shows no palette"; }
+}
+let_go() {
+  xdo keyup super alt ctrl >/dev/null
+  qb_wait_no_window ProcessWin 10 || qb_abort "the palette stays"
+}
+hold_palette
 expected=$((${#names[@]} + 1))
 qb_check "the palette has $expected icon cells" test "$COUNT" -eq "$expected"
 qb_shot listed >/dev/null || qb_abort "no screenshot"
 shot=$QB_SHOT
+let_go
 
 # Each cell's icon, one pixel in from the cell's edges.
 icon=$((CELL - 2))
@@ -83,6 +98,19 @@ for i in 1 2 3; do
   qb_check "${names[i]}'s icon is drawn in black on the palette (dark share $dark)" \
     test "${dark:-0}" -ge 20 -a "${dark:-1000}" -le 800
 done
+
+# The window without an icon gets one (a green square): the next palette shows it.
+green=4278239232   # 0xFF00C000
+timeout 5 xprop -id "$STUBBORN_WIN" -f _NET_WM_ICON 32c -set _NET_WM_ICON "2,2,$green,$green,$green,$green" ||
+  qb_abort "cannot give the window an icon"
+hold_palette
+qb_shot later >/dev/null || qb_abort "no screenshot"
+let_go
+qb_crop "$QB_SHOT" $((PX + QB_MARGIN + generic * CELL + 1)) $((PY + QB_MARGIN + 1)) "$icon" "$icon" \
+  "$QB_WORK/later.png" || qb_abort "cannot crop"
+read -r r g b <<<"$(im "$QB_WORK/later.png" -format '%[fx:int(255*p{64,64}.r)] %[fx:int(255*p{64,64}.g)] %[fx:int(255*p{64,64}.b)]' info:)"
+qb_check "an icon the window got later shows in the next palette ($r $g $b)" \
+  test "$g" -ge 150 -a "$r" -le 60 -a "$b" -le 60
 
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 qb_finish

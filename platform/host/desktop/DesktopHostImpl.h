@@ -114,11 +114,14 @@ class DesktopHost final : public Host {
     unsigned long long start = 0;
     std::vector<x11::WindowId> windows;
   };
-  // A program's icon; a miss remembers only that its desktop entry and the
-  // theme gave none, so its windows are asked again next time.
+  // A program's icon. One from its desktop entry is kept for good; one from
+  // its windows (or none) only while their icon stamps stay the same, since a
+  // program may set its icon late, or over the window manager's stand-in.
   struct CachedIcon {
     bool ok = false;
     QImage image;
+    bool fromWindows = false;
+    std::vector<x11::IconStamp> stamps;
   };
   struct WindowNames {
     int pid = 0;

@@ -135,15 +135,24 @@ bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
 
   const std::string key = canonical + '\n' + who.wmClass + '\n' + who.wmInstance;
   auto cached = iconCache_.find(key);
-  if (cached != iconCache_.end() && cached->second.ok) {
+  if (cached != iconCache_.end() && cached->second.ok && !cached->second.fromWindows) {
     icon = cached->second.image;
     return true;
   }
   QImage found;
-  bool ok = cached == iconCache_.end() && EntryIcon(who, found);
-  ok = ok || WindowIconOf(windows, found);
-  // Only a found icon is kept for good; a miss asks the windows again.
-  iconCache_[key] = CachedIcon{ok, found};
+  if (cached == iconCache_.end() && EntryIcon(who, found)) {
+    iconCache_[key] = CachedIcon{true, found, false, {}};
+    icon = found;
+    return true;
+  }
+  std::vector<x11::IconStamp> stamps;
+  for (x11::WindowId w : windows) stamps.push_back(x_.WindowIconStamp(w));
+  if (cached != iconCache_.end() && cached->second.stamps == stamps) {
+    if (cached->second.ok) icon = cached->second.image;
+    return cached->second.ok;
+  }
+  const bool ok = WindowIconOf(windows, found);
+  iconCache_[key] = CachedIcon{ok, found, true, std::move(stamps)};
   if (ok) icon = found;
   return ok;
 }

@@ -343,6 +343,33 @@ bool Session::WindowHintsIcon(WindowId w, Icon& icon) {
   return true;
 }
 
+IconStamp Session::WindowIconStamp(WindowId w) {
+  IconStamp stamp;
+  if (!d_->dpy) return stamp;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  constexpr long kSample = 256;
+  if (XGetWindowProperty(d_->dpy, w, d_->wmIcon, 0, kSample, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success) {
+    if (data && format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      stamp.netIconLength = count + after / 4;
+      uint64_t h = 1469598103934665603ull;  // FNV-1a
+      for (unsigned long i = 0; i < count; ++i) h = (h ^ longs[i]) * 1099511628211ull;
+      stamp.netIconSample = h;
+    }
+    if (data) XFree(data);
+  }
+  if (XWMHints* hints = XGetWMHints(d_->dpy, w)) {
+    if (hints->flags & IconPixmapHint) stamp.pixmap = hints->icon_pixmap;
+    if (hints->flags & IconMaskHint) stamp.mask = hints->icon_mask;
+    XFree(hints);
+  }
+  return stamp;
+}
+
 std::string Session::WindowClass(WindowId w) {
   std::string cls, instance;
   WindowClassHint(w, cls, instance);
