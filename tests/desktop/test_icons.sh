@@ -61,7 +61,8 @@ for ((i = 0; i < COUNT; i++)); do
   qb_crop "$shot" $((PX + QB_MARGIN + i * CELL + 1)) $((PY + QB_MARGIN + 1)) "$icon" "$icon" \
     "$QB_WORK/cell$i.png" || qb_abort "cannot crop cell $i"
 done
-# The mean difference of two cells, in thousandths.
+# The mean difference of two cells, in thousandths: one icon over two
+# different backgrounds (the palette is translucent) stays under 30.
 difference() {
   im "$QB_WORK/cell$1.png" "$QB_WORK/cell$2.png" -compose difference -composite -colorspace Gray \
     -format '%[fx:int(1000*mean)]' info:
@@ -69,10 +70,10 @@ difference() {
 generic=$((${#names[@]} - 1))
 for ((i = 0; i < generic; i++)); do
   d=$(difference "$i" "$generic")
-  qb_check "${names[i]}'s cell is not the generic tile (difference $d)" test "${d:-0}" -ge 5
+  qb_check "${names[i]}'s cell is not the generic tile (difference $d)" test "${d:-0}" -ge 50
   for ((j = i + 1; j < generic; j++)); do
     d=$(difference "$i" "$j")
-    qb_check "${names[i]}'s and ${names[j]}'s cells differ (difference $d)" test "${d:-0}" -ge 5
+    qb_check "${names[i]}'s and ${names[j]}'s cells differ (difference $d)" test "${d:-0}" -ge 50
   done
 done
 
