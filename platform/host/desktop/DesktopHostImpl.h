@@ -122,6 +122,7 @@ class DesktopHost final : public Host {
     QImage image;
     bool fromWindows = false;
     std::vector<x11::IconStamp> stamps;
+    uint64_t listing = 0;  // the listing they were last compared in
   };
   struct WindowNames {
     int pid = 0;
@@ -171,6 +172,7 @@ class DesktopHost final : public Host {
 
   std::map<x11::WindowId, int> pidOfWindow_;
   std::vector<ProcessEntry> lastSnapshot_;
+  uint64_t listing_ = 0;  // counts the listings taken
   std::map<std::string, CachedIcon> iconCache_;  // by executable and window class
   std::map<x11::WindowId, WindowNames> windowNames_;
   std::unique_ptr<rules::DesktopEntries> entries_;

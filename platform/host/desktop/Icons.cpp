@@ -116,8 +116,9 @@ bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
   rules::WindowIdentity who;
   who.exePath = canonical;
   std::vector<x11::WindowId> windows;
+  // Copies of one program share its icon: the first copy with windows speaks.
   for (const auto& e : lastSnapshot_) {
-    if (e.exe != canonical) continue;
+    if (e.exe != canonical || !windows.empty()) continue;
     for (x11::WindowId w : e.windows) {
       windows.push_back(w);
       if (!who.wmClass.empty() || !who.wmInstance.empty()) continue;
@@ -145,14 +146,18 @@ bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
     icon = found;
     return true;
   }
+  // Asked once a listing: a palette asks for each copy's icon and mask.
+  const bool checked = cached != iconCache_.end() && cached->second.listing == listing_;
   std::vector<x11::IconStamp> stamps;
-  for (x11::WindowId w : windows) stamps.push_back(x_.WindowIconStamp(w));
-  if (cached != iconCache_.end() && cached->second.stamps == stamps) {
+  if (!checked)
+    for (x11::WindowId w : windows) stamps.push_back(x_.WindowIconStamp(w));
+  if (checked || (cached != iconCache_.end() && cached->second.stamps == stamps)) {
+    cached->second.listing = listing_;
     if (cached->second.ok) icon = cached->second.image;
     return cached->second.ok;
   }
   const bool ok = WindowIconOf(windows, found);
-  iconCache_[key] = CachedIcon{ok, found, true, std::move(stamps)};
+  iconCache_[key] = CachedIcon{ok, found, true, std::move(stamps), listing_};
   if (ok) icon = found;
   return ok;
 }
