@@ -175,6 +175,10 @@ class DesktopHost final : public Host {
   uint64_t listing_ = 0;  // counts the listings taken
   std::map<std::string, CachedIcon> iconCache_;  // by executable and window class
   std::map<x11::WindowId, WindowNames> windowNames_;
+  // A path's resolved file, and whether it is the program's own.
+  std::map<std::string, std::pair<std::string, bool>> resolved_;
+  uint64_t resolvedListing_ = 0;
+  QImage ownIcon_;
   std::unique_ptr<rules::DesktopEntries> entries_;
   std::unique_ptr<rules::IconThemes> themes_;
   std::string themeName_;

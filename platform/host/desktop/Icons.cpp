@@ -102,12 +102,24 @@ bool DesktopHost::WindowIconOf(const std::vector<x11::WindowId>& windows, QImage
 }
 
 bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
-  const QFileInfo file(QString::fromStdString(path));
-  const std::string canonical = file.canonicalFilePath().toStdString();
+  // The file as the system resolves it, worked out once a listing.
+  if (resolvedListing_ != listing_) {
+    resolved_.clear();
+    resolvedListing_ = listing_;
+  }
+  auto known = resolved_.find(path);
+  if (known == resolved_.end()) {
+    const std::string real = QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
+    known = resolved_.emplace(path, std::make_pair(real, !real.empty() && IsOwnBundleOrExecutable(real))).first;
+  }
+  const std::string& canonical = known->second.first;
   if (canonical.empty()) return false;
-  if (IsOwnBundleOrExecutable(canonical)) {
-    const QIcon own = QApplication::windowIcon();
-    icon = own.isNull() ? QImage() : FitIcon128(own.pixmap(QSize(kIconSize, kIconSize)).toImage());
+  if (known->second.second) {
+    if (ownIcon_.isNull()) {
+      const QIcon own = QApplication::windowIcon();
+      if (!own.isNull()) ownIcon_ = FitIcon128(own.pixmap(QSize(kIconSize, kIconSize)).toImage());
+    }
+    icon = ownIcon_;
     if (!icon.isNull()) return true;
   }
 
