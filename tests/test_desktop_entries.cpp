@@ -88,7 +88,8 @@ TEST(DesktopEntryFormat, ExecLinesSplitByTheQuotingRulesWithoutFieldCodes) {
       {"gimp %U", Argv{"gimp"}},
       {"viewer --file=%f -x %i %c %k", Argv{"viewer", "--file=", "-x"}},
       {"\"/opt/My App/run\" \"two words\" \"\"", Argv{"/opt/My App/run", "two words", ""}},
-      {R"(sh -c "echo \"\$HOME\" \`id\` \\ done")", Argv{"sh", "-c", "echo \"$HOME\" `id` \\ done"}},
+      {R"(sh -c "echo \"\$HOME\" \`id\` \\ done")",
+       Argv{"sh", "-c", "echo \"$HOME\" `id` \\ done"}},
       {"prog 100%% ; rm -rf ~ | cat", Argv{"prog", "100%", ";", "rm", "-rf", "~", "|", "cat"}},
       {"env LANG=C  prog\t%F", Argv{"env", "LANG=C", "prog"}},
       {"prog 'single quotes' stay", Argv{"prog", "'single", "quotes'", "stay"}},
@@ -178,7 +179,8 @@ TEST_F(DesktopTree, IconNamesAreFoundInTheThemeItsParentsHicolorThenPixmaps) {
                         "hicolor/48x48/apps/colour.png", "hicolor/scalable/apps/colour.svg",
                         "hicolor/48x48/apps/small.png"})
     Write(icons / f, "x");
-  for (const char* f : {"mini.fixterm_32x32.xpm", "mini.fixterm_48x48.xpm", "mini.fixterm_16x16.xpm",
+  for (const char* f : {"mini.fixterm_32x32.xpm", "mini.fixterm_48x48.xpm",
+                        "mini.fixterm_16x16.xpm",
                         "plain.xpm", "plain_64x64.xpm", "odd.gif", "sized-256.png",
                         "sized-64.png"})
     Write(pixmaps / f, "x");
@@ -221,7 +223,8 @@ TEST_F(DesktopTree, IconNamesAreFoundInTheThemeItsParentsHicolorThenPixmaps) {
   };
   for (const auto& c : flatCases)
     EXPECT_EQ(themes.Find(c.name, "Fixture", 128), (pixmaps / c.file).string()) << c.name;
-  for (const char* bad : {"", "none-such-icon-here", "../Fixture/48x48/apps/own", "/etc/passwd", ".."})
+  for (const char* bad :
+       {"", "none-such-icon-here", "../Fixture/48x48/apps/own", "/etc/passwd", ".."})
     EXPECT_EQ(themes.Find(bad, "Fixture", 128), "") << bad;
 }
 
@@ -237,8 +240,9 @@ TEST_F(DesktopTree, SettingsAndUpdatesComeFromTheDesktopsEntries) {
 
   // A settings panel in the right categories, and ones that cannot count.
   Entry("panel.desktop", "Exec=tool --panel %U\nCategories=Settings;DesktopSettings;\n");
-  Entry("a-hidden.desktop", "Exec=tool hidden\nCategories=Settings;DesktopSettings;\nNoDisplay=true\n");
-  Entry("a-other.desktop", "Exec=tool other\nCategories=Settings;DesktopSettings;\nOnlyShowIn=KDE;\n");
+  const std::string both = "Categories=Settings;DesktopSettings;\n";
+  Entry("a-hidden.desktop", "Exec=tool hidden\n" + both + "NoDisplay=true\n");
+  Entry("a-other.desktop", "Exec=tool other\n" + both + "OnlyShowIn=KDE;\n");
   Entry("a-half.desktop", "Exec=tool half\nCategories=Settings;\n");
   Entry("a-broken.desktop", "Exec=\"tool\nCategories=Settings;DesktopSettings;\n");
   EXPECT_EQ(choose(SystemProgram::Settings, ""), (Argv{tool, "--panel"}));

@@ -84,7 +84,8 @@ std::optional<SystemProgram> SystemProgramAt(const fs::path& p) {
   const fs::path item = p.lexically_normal();
   if (item == SpecialFolder::Applications()->NativePath() / "System Preferences.app")
     return SystemProgram::Settings;
-  if (item == SpecialFolder::System()->NativePath() / "Library" / "CoreServices" / "Software Update.app")
+  const fs::path coreServices = SpecialFolder::System()->NativePath() / "Library" / "CoreServices";
+  if (item == coreServices / "Software Update.app")
     return SystemProgram::Updates;
   return std::nullopt;
 }

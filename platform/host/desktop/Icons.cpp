@@ -109,8 +109,10 @@ bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
   }
   auto known = resolved_.find(path);
   if (known == resolved_.end()) {
-    const std::string real = QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
-    known = resolved_.emplace(path, std::make_pair(real, !real.empty() && IsOwnBundleOrExecutable(real))).first;
+    const std::string real =
+        QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
+    const bool own = !real.empty() && IsOwnBundleOrExecutable(real);
+    known = resolved_.emplace(path, std::make_pair(real, own)).first;
   }
   const std::string& canonical = known->second.first;
   if (canonical.empty()) return false;
@@ -134,14 +136,14 @@ bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
     for (x11::WindowId w : e.windows) {
       windows.push_back(w);
       if (!who.wmClass.empty() || !who.wmInstance.empty()) continue;
-      auto known = windowNames_.find(w);
-      if (known == windowNames_.end() || known->second.pid != e.pid) {
+      auto named = windowNames_.find(w);
+      if (named == windowNames_.end() || named->second.pid != e.pid) {
         WindowNames names{e.pid, {}, {}};
         x_.WindowClassHint(w, names.cls, names.instance);
-        known = windowNames_.insert_or_assign(w, names).first;
+        named = windowNames_.insert_or_assign(w, names).first;
       }
-      who.wmClass = known->second.cls;
-      who.wmInstance = known->second.instance;
+      who.wmClass = named->second.cls;
+      who.wmInstance = named->second.instance;
     }
   }
   if (windowNames_.size() > 4096) windowNames_.clear();

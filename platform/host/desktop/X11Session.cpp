@@ -244,7 +244,8 @@ bool Session::WindowIcon(WindowId w, int size, Icon& icon) {
     const size_t area = iw * ih;
     if (i + 2 + area > v.size()) break;
     // The smallest that is big enough, else the biggest.
-    const bool better = bestW == 0 || (iw >= want ? bestW < want || iw < bestW : bestW < want && iw > bestW);
+    const bool better =
+        bestW == 0 || (iw >= want ? bestW < want || iw < bestW : bestW < want && iw > bestW);
     if (better) {
       bestAt = i + 2;
       bestW = iw;
@@ -310,7 +311,8 @@ bool Session::WindowHintsIcon(WindowId w, Icon& icon) {
   PixmapImage image, mask;
   unsigned width = 0, height = 0, mw = 0, mh = 0;
   if (!ReadPixmap(d_->dpy, pixmap, image, width, height)) return false;
-  const bool masked = maskPixmap && ReadPixmap(d_->dpy, maskPixmap, mask, mw, mh) && mask.depth == 1;
+  const bool masked =
+      maskPixmap && ReadPixmap(d_->dpy, maskPixmap, mask, mw, mh) && mask.depth == 1;
 
   // A deeper pixmap has the screen's colours when it has the screen's depth.
   const int screen = DefaultScreen(d_->dpy);

@@ -445,7 +445,8 @@ const IconThemes::Theme& IconThemes::Read(const std::string& name) {
       continue;
     }
     const size_t eq = line.find('=');
-    if (eq != std::string::npos) groups[group][Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));
+    if (eq != std::string::npos)
+      groups[group][Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));
   }
   auto& head = groups["Icon Theme"];
   auto list = [](const std::string& v) {
