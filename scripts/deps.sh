@@ -8,6 +8,8 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build
   qt6-base-dev libqt6dbus6
+  # SVG icons: Qt's svg image plugin
+  libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxres-dev libxtst-dev libxi-dev
   # fuzzing (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes
@@ -19,7 +21,7 @@ PACKAGES=(
   # fluxbox's recommended wallpaper setter: without one its stock start-up
   # leaves an error window (xmessage) on the desktop
   hsetroot
-  xdotool x11-apps x11-utils xclip imagemagick
+  xdotool x11-apps x11-utils xclip imagemagick xterm
   dbus-x11 procps
   # fonts: Latin, and Hangul for the donation window
   fonts-dejavu-core fonts-nanum

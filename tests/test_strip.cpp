@@ -213,6 +213,34 @@ TEST_F(StripTest, AddressColumnsAndMissingApplicationsLeaveThePaletteUp) {
   EXPECT_FALSE(SystemApplicationItem(3));
 }
 
+TEST_F(StripTest, SettingsAndUpdatesOpenTheDesktopsOwnProgramsWhereItHasThem) {
+  sim.SetSystemProgram(SystemProgram::Settings, true);
+  sim.SetSystemProgram(SystemProgram::Updates, true);
+  StartUp();
+  EXPECT_FALSE(SystemApplicationItem(0)->Exists());  // Dashboard has none
+  EXPECT_TRUE(SystemApplicationItem(1)->Exists());
+  EXPECT_TRUE(SystemApplicationItem(2)->Exists());
+  const struct {
+    int x;
+    const char* started;
+  } cases[] = {{30, "settings"}, {55, "updates"}};
+  for (const auto& c : cases) {
+    sim.ClearLog();
+    ProcessWin& palette = OpenPalette();
+    sim.ClickWindow("OptionFunctionWin", c.x, 12);
+    EXPECT_EQ(sim.Details("system-program"), std::vector<std::string>{c.started}) << c.x;
+    EXPECT_EQ(sim.Count("launch"), 0);
+    // Started: the palette fades out.
+    EXPECT_EQ(palette.FadeOutTimer->Mode(), 2) << c.x;
+    sim.Advance(3000);
+  }
+  sim.ClearLog();
+  OpenPalette();
+  sim.ClickWindow("OptionFunctionWin", 5, 12);
+  EXPECT_EQ(sim.Count("system-program"), 0);
+  EXPECT_EQ(sim.Count("launch"), 0);
+}
+
 TEST_F(StripTest, SystemApplicationsAreLookedForWhereTheSystemKeepsThem) {
   const auto apps = SpecialFolder::Applications()->NativePath();
   const auto system = SpecialFolder::System()->NativePath();

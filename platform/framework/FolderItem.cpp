@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -78,6 +79,17 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
+// Where the system applications stood, the desktop's own programs stand.
+std::optional<SystemProgram> SystemProgramAt(const fs::path& p) {
+  const fs::path item = p.lexically_normal();
+  if (item == SpecialFolder::Applications()->NativePath() / "System Preferences.app")
+    return SystemProgram::Settings;
+  const fs::path coreServices = SpecialFolder::System()->NativePath() / "Library" / "CoreServices";
+  if (item == coreServices / "Software Update.app")
+    return SystemProgram::Updates;
+  return std::nullopt;
+}
+
 std::vector<Ref<FileType>>& FileTypeRegistry() {
   static std::vector<Ref<FileType>> types;
   return types;
@@ -99,6 +111,7 @@ Ref<FolderItem> FolderItem::Parent() const {
 }
 
 bool FolderItem::Exists() const {
+  if (auto program = SystemProgramAt(path_)) return Runtime::host().HasSystemProgram(*program);
   std::error_code ec;
   return fs::exists(path_, ec);
 }
@@ -135,7 +148,10 @@ void FolderItem::CreateAsFolder() const {
   fs::create_directories(path_, ec);
 }
 
-bool FolderItem::Launch(bool activate) const { return Runtime::host().Launch(path_.string(), activate); }
+bool FolderItem::Launch(bool activate) const {
+  if (auto program = SystemProgramAt(path_)) return Runtime::host().StartSystemProgram(*program);
+  return Runtime::host().Launch(path_.string(), activate);
+}
 
 Ref<Picture> FolderItem::OpenAsPicture() const {
   std::error_code ec;

@@ -71,6 +71,9 @@ struct ScriptCommand {
   std::string appName;  // ActivateApp
 };
 
+// The desktop's own programs that stand for the system's applications.
+enum class SystemProgram { Settings, Updates };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -110,6 +113,9 @@ class Host {
   virtual bool Launch(const std::string& path, bool activate) = 0;
   // The file's 128-pixel icon with its alpha; false when none.
   virtual bool FileIcon(const std::string& path, QImage& icon) = 0;
+  // Whether the desktop has that program, and starting it (false when not).
+  virtual bool HasSystemProgram(SystemProgram which) = 0;
+  virtual bool StartSystemProgram(SystemProgram which) = 0;
 
   // The status area; nullptr when the display has none.
   virtual std::unique_ptr<HostStatusItem> CreateStatusItem(StatusItemHandlers handlers) = 0;

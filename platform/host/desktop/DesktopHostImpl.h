@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/host/CopyChoice.h"
 #include "platform/host/Host.h"
 #include "platform/host/desktop/X11Session.h"
+#include "platform/host/desktop/rules/DesktopEntries.h"
 
 class QKeyEvent;
 class QMenu;
@@ -31,15 +33,6 @@ namespace qb {
 
 class DesktopWindowWidget;
 class StackWatch;
-
-// Icon names from the desktop entries: by the executable's resolved path, by
-// its name, by window class and by entry name (the last two lower case); the
-// user's entries win.
-struct DesktopEntryIndex {
-  std::map<QString, QString> byPath, byExec, byClass, byEntry;
-  void Load();
-  void Read(const QString& path);
-};
 
 class DesktopHost final : public Host {
  public:
@@ -75,6 +68,8 @@ class DesktopHost final : public Host {
   int KillProcess(int pid) override;
   bool Launch(const std::string& path, bool activate) override;
   bool FileIcon(const std::string& path, QImage& icon) override;
+  bool HasSystemProgram(SystemProgram which) override;
+  bool StartSystemProgram(SystemProgram which) override;
 
   std::unique_ptr<HostStatusItem> CreateStatusItem(StatusItemHandlers handlers) override;
 
@@ -133,10 +128,19 @@ class DesktopHost final : public Host {
     unsigned long long start = 0;
     std::vector<x11::WindowId> windows;
   };
+  // A program's icon. One from its desktop entry is kept for good; one from
+  // its windows (or none) only while their icon stamps stay the same, since a
+  // program may set its icon late, or over the window manager's stand-in.
   struct CachedIcon {
     bool ok = false;
     QImage image;
-    int64_t at = 0;
+    bool fromWindows = false;
+    std::vector<x11::IconStamp> stamps;
+    uint64_t listing = 0;  // the listing they were last compared in
+  };
+  struct WindowNames {
+    int pid = 0;
+    std::string cls, instance;
   };
 
   void Pump();
@@ -153,8 +157,11 @@ class DesktopHost final : public Host {
   std::vector<ProcessEntry> TakeSnapshot();
   std::vector<x11::WindowId> WindowsOf(int pid);
   bool IsOwnBundleOrExecutable(const std::string& path);
-  bool LookupIcon(const std::string& path, QImage& icon);
-  bool WindowIconOf(const std::string& path, QImage& icon);
+  bool EntryIcon(const rules::WindowIdentity& who, QImage& icon);
+  bool WindowIconOf(const std::vector<x11::WindowId>& windows, QImage& icon);
+  QImage IconFile(const QString& file);
+  std::string IconThemeName();
+  std::optional<std::vector<std::string>> SystemProgramCommand(SystemProgram which);
   void RevealInFileManager(const std::string& path);
   void ActivateNamedApp(const std::string& name);
 
@@ -189,8 +196,16 @@ class DesktopHost final : public Host {
   std::map<x11::WindowId, int> pidOfWindow_;
   std::vector<ProcessEntry> lastSnapshot_;
   CopyChoice copyChoice_;  // a launch of a program running in several copies
-  std::map<std::string, CachedIcon> iconCache_;
-  std::unique_ptr<DesktopEntryIndex> entries_;
+  uint64_t listing_ = 0;  // counts the listings taken
+  std::map<std::string, CachedIcon> iconCache_;  // by executable and window class
+  std::map<x11::WindowId, WindowNames> windowNames_;
+  // A path's resolved file, and whether it is the program's own.
+  std::map<std::string, std::pair<std::string, bool>> resolved_;
+  uint64_t resolvedListing_ = 0;
+  QImage ownIcon_;
+  std::unique_ptr<rules::DesktopEntries> entries_;
+  std::unique_ptr<rules::IconThemes> themes_;
+  std::string themeName_;
   std::map<size_t, std::string> soundFiles_;  // file names as the system takes them
 };
 

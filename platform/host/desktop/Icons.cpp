@@ -1,13 +1,15 @@
-// A program's 128-pixel icon: from its desktop entry and the icon theme, else
-// from its window.
+// A program's 128-pixel icon, best source first: its desktop entry's icon in
+// the icon theme, the window's _NET_WM_ICON, the window's WM_HINTS pixmap.
+// Which file an entry and a theme name is the rules' matter; reading and
+// scaling the pictures (SVG through Qt's svg image plugin) is Qt's.
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QPainter>
-#include <QStandardPaths>
-#include <QTextStream>
+#include <QProcess>
+#include <QSettings>
 
 #include "platform/host/desktop/DesktopHostImpl.h"
 
@@ -16,86 +18,10 @@ namespace qb {
 namespace {
 
 constexpr int kIconSize = 128;
-// A miss is tried again after this long: the program may set its icon late.
-constexpr int64_t kRetryMissMs = 10000;
-
-QString Lower(const QString& s) { return s.toLower(); }
-
-// The program an Exec line starts: its first word, past "env" and
-// VAR=value assignments, without quotes; a name or a path.
-QString ExecProgram(const QString& exec) {
-  QStringList words;
-  QString word;
-  bool quoted = false;
-  for (QChar c : exec) {
-    if (c == u'"') {
-      quoted = !quoted;
-    } else if (c.isSpace() && !quoted) {
-      if (!word.isEmpty()) words << word;
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.isEmpty()) words << word;
-  for (const QString& w : words) {
-    if (w == u"env" || w.contains(u'=')) continue;
-    return w;
-  }
-  return {};
-}
+// A picture file bigger than this is not an icon; it is not read.
+constexpr qint64 kMaxIconFileBytes = 8 << 20;
 
 }  // namespace
-
-void DesktopEntryIndex::Load() {
-  QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
-  for (const QString& dir : dirs) {
-    QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files,
-                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-    while (it.hasNext()) Read(it.next());
-  }
-}
-
-void DesktopEntryIndex::Read(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-  QTextStream in(&f);
-  bool inEntry = false;
-  QString exec, tryExec, icon, wmClass;
-  bool hidden = false;
-  while (!in.atEnd()) {
-    const QString line = in.readLine().trimmed();
-    if (line.startsWith(u'[')) {
-      inEntry = line == u"[Desktop Entry]";
-      continue;
-    }
-    if (!inEntry) continue;
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq <= 0) continue;
-    const QString key = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
-    if (key == u"Exec")
-      exec = value;
-    else if (key == u"TryExec")
-      tryExec = value;
-    else if (key == u"Icon")
-      icon = value;
-    else if (key == u"StartupWMClass")
-      wmClass = value;
-    else if (key == u"Hidden")
-      hidden = value == u"true";
-  }
-  if (icon.isEmpty() || hidden) return;
-  for (const QString& prog : {ExecProgram(exec), ExecProgram(tryExec)}) {
-    if (prog.isEmpty()) continue;
-    byExec.try_emplace(QFileInfo(prog).fileName(), icon);
-    // Through symbolic links and alternatives to the file a process runs.
-    const QString found = QDir::isAbsolutePath(prog) ? prog : QStandardPaths::findExecutable(prog);
-    const QString real = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
-    if (!real.isEmpty()) byPath.try_emplace(real, icon);
-  }
-  if (!wmClass.isEmpty()) byClass.try_emplace(Lower(wmClass), icon);
-  byEntry.try_emplace(Lower(QFileInfo(path).completeBaseName()), icon);
-}
 
 QImage FitIcon128(const QImage& source) {
   if (source.isNull() || source.width() <= 0 || source.height() <= 0) return {};
@@ -110,119 +36,170 @@ QImage FitIcon128(const QImage& source) {
   return out.convertToFormat(QImage::Format_ARGB32);
 }
 
-namespace {
-
-QImage FromIcon(const QIcon& icon) {
-  if (icon.isNull()) return {};
-  return FitIcon128(icon.pixmap(QSize(kIconSize, kIconSize)).toImage());
+// A picture file as an icon; a drawing (SVG) is drawn at the icon's size.
+QImage DesktopHost::IconFile(const QString& file) {
+  const QFileInfo info(file);
+  if (!info.isFile() || info.size() > kMaxIconFileBytes) return {};
+  QImageReader reader(file);
+  const QSize natural = reader.size();
+  if (reader.format() == "svg" || reader.format() == "svgz") {
+    reader.setScaledSize(natural.isValid() && !natural.isEmpty()
+                             ? natural.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio)
+                             : QSize(kIconSize, kIconSize));
+  } else if (natural.isValid() && (natural.width() > 4096 || natural.height() > 4096)) {
+    return {};
+  }
+  return FitIcon128(reader.read());
 }
 
-// An Icon= value: an absolute file, a theme name, or a name in the old
-// pixmaps folder.
-QImage ResolveIconName(const QString& name) {
-  if (name.isEmpty()) return {};
-  if (QDir::isAbsolutePath(name)) {
-    return QFileInfo::exists(name) ? FromIcon(QIcon(name)) : QImage();
-  }
-  static const bool themeChosen = [] {
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor") {
-      const bool adwaita = QFileInfo::exists(QStringLiteral("/usr/share/icons/Adwaita"));
-      QIcon::setThemeName(adwaita ? QStringLiteral("Adwaita") : QStringLiteral("hicolor"));
+// The user's icon theme: as Qt's platform theme knows it, else as GTK's
+// settings name it, else hicolor alone.
+std::string DesktopHost::IconThemeName() {
+  if (!themeName_.empty()) return themeName_;
+  QString name = QIcon::themeName();
+  if (name.isEmpty() || name == u"hicolor") {
+    const QString home = QDir::homePath();
+    for (const char* file : {"/.config/gtk-3.0/settings.ini", "/.config/gtk-4.0/settings.ini"}) {
+      QSettings gtk(home + QLatin1String(file), QSettings::IniFormat);
+      name = gtk.value(QStringLiteral("Settings/gtk-icon-theme-name")).toString();
+      if (!name.isEmpty()) break;
     }
-    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
-    return true;
-  }();
-  (void)themeChosen;
-  QString bare = name;
-  for (const char* ext : {".png", ".svg", ".xpm"}) {
-    if (bare.endsWith(QLatin1String(ext))) bare.chop(4);
   }
-  if (QIcon::hasThemeIcon(bare)) {
-    QImage img = FromIcon(QIcon::fromTheme(bare));
-    if (!img.isNull()) return img;
-  }
-  for (const char* ext : {".png", ".svg", ".xpm"}) {
-    const QString file = QStringLiteral("/usr/share/pixmaps/") + bare + QLatin1String(ext);
-    if (QFileInfo::exists(file)) return FromIcon(QIcon(file));
-  }
-  return {};
+  themeName_ = name.isEmpty() ? "hicolor" : name.toStdString();
+  return themeName_;
 }
 
-}  // namespace
+bool DesktopHost::EntryIcon(const rules::WindowIdentity& who, QImage& icon) {
+  if (!entries_) {
+    const auto dataDirs = rules::DataDirs();
+    entries_ = std::make_unique<rules::DesktopEntries>();
+    entries_->Load(dataDirs);
+    themes_ = std::make_unique<rules::IconThemes>(rules::IconBaseDirs(dataDirs),
+                                                  rules::PixmapDirs(dataDirs));
+  }
+  const rules::DesktopEntry* entry = entries_->Match(who);
+  if (!entry || entry->icon.empty()) return false;
+  const std::string file = entry->icon.starts_with('/')
+                               ? entry->icon
+                               : themes_->Find(entry->icon, IconThemeName(), kIconSize);
+  if (file.empty()) return false;
+  icon = IconFile(QFile::decodeName(file.c_str()));
+  return !icon.isNull();
+}
+
+bool DesktopHost::WindowIconOf(const std::vector<x11::WindowId>& windows, QImage& icon) {
+  for (int source = 0; source < 2; ++source) {
+    for (x11::WindowId w : windows) {
+      x11::Icon raw;
+      if (source == 0 ? !x_.WindowIcon(w, kIconSize, raw) : !x_.WindowHintsIcon(w, raw)) continue;
+      const QImage img(reinterpret_cast<const uchar*>(raw.argb.data()), raw.width, raw.height,
+                       raw.width * 4, QImage::Format_ARGB32);
+      icon = FitIcon128(img);  // converts, so the borrowed pixels are not kept
+      if (!icon.isNull()) return true;
+    }
+  }
+  return false;
+}
 
 bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
-  const int64_t now = NowMs();
-  auto it = iconCache_.find(path);
-  if (it != iconCache_.end() && (it->second.ok || now - it->second.at < kRetryMissMs)) {
-    if (it->second.ok) icon = it->second.image;
-    return it->second.ok;
+  // The file as the system resolves it, worked out once a listing.
+  if (resolvedListing_ != listing_) {
+    resolved_.clear();
+    resolvedListing_ = listing_;
+  }
+  auto known = resolved_.find(path);
+  if (known == resolved_.end()) {
+    const std::string real =
+        QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
+    const bool own = !real.empty() && IsOwnBundleOrExecutable(real);
+    known = resolved_.emplace(path, std::make_pair(real, own)).first;
+  }
+  const std::string& canonical = known->second.first;
+  if (canonical.empty()) return false;
+  if (known->second.second) {
+    if (ownIcon_.isNull()) {
+      const QIcon own = QApplication::windowIcon();
+      if (!own.isNull()) ownIcon_ = FitIcon128(own.pixmap(QSize(kIconSize, kIconSize)).toImage());
+    }
+    icon = ownIcon_;
+    if (!icon.isNull()) return true;
+  }
+
+  // The program's windows, from the listing the palette has just made, and
+  // the names of the first that has them (kept while the window is its).
+  rules::WindowIdentity who;
+  who.exePath = canonical;
+  std::vector<x11::WindowId> windows;
+  // Copies of one program share its icon: the first copy with windows speaks.
+  for (const auto& e : lastSnapshot_) {
+    if (e.exe != canonical || !windows.empty()) continue;
+    for (x11::WindowId w : e.windows) {
+      windows.push_back(w);
+      if (!who.wmClass.empty() || !who.wmInstance.empty()) continue;
+      auto named = windowNames_.find(w);
+      if (named == windowNames_.end() || named->second.pid != e.pid) {
+        WindowNames names{e.pid, {}, {}};
+        x_.WindowClassHint(w, names.cls, names.instance);
+        named = windowNames_.insert_or_assign(w, names).first;
+      }
+      who.wmClass = named->second.cls;
+      who.wmInstance = named->second.instance;
+    }
+  }
+  if (windowNames_.size() > 4096) windowNames_.clear();
+
+  const std::string key = canonical + '\n' + who.wmClass + '\n' + who.wmInstance;
+  auto cached = iconCache_.find(key);
+  if (cached != iconCache_.end() && cached->second.ok && !cached->second.fromWindows) {
+    icon = cached->second.image;
+    return true;
   }
   QImage found;
-  const bool ok = LookupIcon(path, found) && !found.isNull();
-  iconCache_[path] = CachedIcon{ok, found, now};
+  if (cached == iconCache_.end() && EntryIcon(who, found)) {
+    iconCache_[key] = CachedIcon{true, found, false, {}};
+    icon = found;
+    return true;
+  }
+  // Asked once a listing: a palette asks for each copy's icon and mask.
+  const bool checked = cached != iconCache_.end() && cached->second.listing == listing_;
+  std::vector<x11::IconStamp> stamps;
+  if (!checked)
+    for (x11::WindowId w : windows) stamps.push_back(x_.WindowIconStamp(w));
+  if (checked || (cached != iconCache_.end() && cached->second.stamps == stamps)) {
+    cached->second.listing = listing_;
+    if (cached->second.ok) icon = cached->second.image;
+    return cached->second.ok;
+  }
+  const bool ok = WindowIconOf(windows, found);
+  iconCache_[key] = CachedIcon{ok, found, true, std::move(stamps), listing_};
   if (ok) icon = found;
   return ok;
 }
 
-bool DesktopHost::LookupIcon(const std::string& path, QImage& icon) {
-  const QFileInfo file(QString::fromStdString(path));
-  const std::string canonical = file.canonicalFilePath().toStdString();
-  if (canonical.empty()) return false;
+// ------------------------------------------------------- the system programs
 
-  if (IsOwnBundleOrExecutable(canonical)) {
-    icon = FromIcon(QApplication::windowIcon());
-    if (!icon.isNull()) return true;
-  }
-
-  if (!entries_) {
-    entries_ = std::make_unique<DesktopEntryIndex>();
-    entries_->Load();
-  }
-  auto lookup = [](const std::map<QString, QString>& m, const QString& key) {
-    auto it = m.find(key);
-    return it == m.end() ? QString() : it->second;
-  };
-  const QString base = file.fileName();
-  for (const QString& name :
-       {lookup(entries_->byPath, QString::fromStdString(canonical)), lookup(entries_->byExec, base),
-        lookup(entries_->byClass, Lower(base)), lookup(entries_->byEntry, Lower(base))}) {
-    icon = ResolveIconName(name);
-    if (!icon.isNull()) return true;
-  }
-  return WindowIconOf(canonical, icon);
+std::optional<std::vector<std::string>> DesktopHost::SystemProgramCommand(SystemProgram which) {
+  // Read afresh: a program installed meanwhile counts.
+  rules::DesktopEntries entries;
+  entries.Load(rules::DataDirs());
+  return rules::SystemProgramCommand(
+      entries,
+      which == SystemProgram::Settings ? rules::SystemProgram::Settings
+                                       : rules::SystemProgram::Updates,
+      qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString());
 }
 
-// The icon the running program gives its windows: by its window class's
-// desktop entry, else the window's own picture.
-bool DesktopHost::WindowIconOf(const std::string& path, QImage& icon) {
-  bool seen = false;
-  for (int pass = 0; pass < 2; ++pass) {
-    const auto& snapshot = pass == 0 ? lastSnapshot_ : TakeSnapshot();
-    for (const auto& e : snapshot) {
-      if (e.exe != path) continue;
-      seen = true;
-      for (x11::WindowId w : e.windows) {
-        const QString cls = Lower(QString::fromStdString(x_.WindowClass(w)));
-        if (!cls.isEmpty()) {
-          for (const auto* names : {&entries_->byClass, &entries_->byEntry}) {
-            auto it = names->find(cls);
-            if (it == names->end()) continue;
-            icon = ResolveIconName(it->second);
-            if (!icon.isNull()) return true;
-          }
-        }
-        x11::Icon raw;
-        if (x_.WindowIcon(w, raw)) {
-          const QImage img(reinterpret_cast<const uchar*>(raw.argb.data()), raw.width, raw.height,
-                           raw.width * 4, QImage::Format_ARGB32);
-          icon = FitIcon128(img);  // converts, so the borrowed pixels are not kept
-          if (!icon.isNull()) return true;
-        }
-      }
-    }
-    if (seen) break;  // the latest listing had it; no need for a fresh one
-  }
-  return false;
+bool DesktopHost::HasSystemProgram(SystemProgram which) {
+  return SystemProgramCommand(which).has_value();
+}
+
+bool DesktopHost::StartSystemProgram(SystemProgram which) {
+  const auto argv = SystemProgramCommand(which);
+  if (!argv) return false;
+  QStringList args;
+  for (size_t i = 1; i < argv->size(); ++i) args << QString::fromStdString((*argv)[i]);
+  // The program itself, with its arguments as they are: no shell.
+  return QProcess::startDetached(QString::fromStdString(argv->front()), args, QDir::homePath());
 }
 
 }  // namespace qb

@@ -70,6 +70,7 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
     return a.start != b.start ? a.start < b.start : a.pid < b.pid;
   });
   lastSnapshot_ = out;
+  ++listing_;
   return out;
 }
 

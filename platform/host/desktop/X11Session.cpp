@@ -275,42 +275,163 @@ int Session::WindowPid(WindowId w) {
   return rules::WindowOwnerPid(claims);
 }
 
-bool Session::WindowIcon(WindowId w, Icon& icon) {
+bool Session::WindowIcon(WindowId w, int size, Icon& icon) {
   if (!d_->dpy) return false;
   auto v = Property32(d_->dpy, w, d_->wmIcon, XA_CARDINAL);
-  size_t bestAt = 0, bestArea = 0;
-  int bestW = 0, bestH = 0;
+  size_t bestAt = 0;
+  unsigned long bestW = 0, bestH = 0;
+  const unsigned long want = static_cast<unsigned long>(size);
   for (size_t i = 0; i + 2 <= v.size();) {
     const unsigned long iw = v[i], ih = v[i + 1];
     if (iw == 0 || ih == 0 || iw > 4096 || ih > 4096) break;
     const size_t area = iw * ih;
     if (i + 2 + area > v.size()) break;
-    if (area > bestArea) {
-      bestArea = area;
+    // The smallest that is big enough, else the biggest.
+    const bool better =
+        bestW == 0 || (iw >= want ? bestW < want || iw < bestW : bestW < want && iw > bestW);
+    if (better) {
       bestAt = i + 2;
-      bestW = static_cast<int>(iw);
-      bestH = static_cast<int>(ih);
+      bestW = iw;
+      bestH = ih;
     }
     i += 2 + area;
   }
-  if (bestArea == 0) return false;
-  icon.width = bestW;
-  icon.height = bestH;
-  icon.argb.resize(bestArea);
-  for (size_t k = 0; k < bestArea; ++k) icon.argb[k] = static_cast<uint32_t>(v[bestAt + k]);
+  if (bestW == 0) return false;
+  icon.width = static_cast<int>(bestW);
+  icon.height = static_cast<int>(bestH);
+  icon.argb.resize(bestW * bestH);
+  for (size_t k = 0; k < icon.argb.size(); ++k) icon.argb[k] = static_cast<uint32_t>(v[bestAt + k]);
   return true;
 }
 
-std::string Session::WindowClass(WindowId w) {
-  if (!d_->dpy) return {};
-  XClassHint hint{};
-  std::string out;
-  if (XGetClassHint(d_->dpy, w, &hint)) {
-    if (hint.res_class) out = hint.res_class;
-    if (hint.res_name) XFree(hint.res_name);
-    if (hint.res_class) XFree(hint.res_class);
+namespace {
+
+struct PixmapImage {
+  XImage* image = nullptr;
+  unsigned depth = 0;
+  ~PixmapImage() {
+    if (image) XDestroyImage(image);
   }
-  return out;
+};
+
+// A pixmap's pixels; nothing for a pixmap that is gone or absurd.
+bool ReadPixmap(Display* d, Pixmap p, PixmapImage& out, unsigned& width, unsigned& height) {
+  ::Window root = 0;
+  int x = 0, y = 0;
+  unsigned border = 0;
+  if (!p || !XGetGeometry(d, p, &root, &x, &y, &width, &height, &border, &out.depth)) return false;
+  if (width == 0 || height == 0 || width > 1024 || height > 1024) return false;
+  out.image = XGetImage(d, p, 0, 0, width, height, AllPlanes, ZPixmap);
+  return out.image != nullptr;
+}
+
+int MaskShift(unsigned long mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// One channel of a pixel scaled to 0..255.
+uint32_t Channel(unsigned long pixel, unsigned long mask) {
+  if (!mask) return 0;
+  const int shift = MaskShift(mask);
+  const unsigned long max = mask >> shift;
+  return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / max);
+}
+
+}  // namespace
+
+bool Session::WindowHintsIcon(WindowId w, Icon& icon) {
+  if (!d_->dpy) return false;
+  XWMHints* hints = XGetWMHints(d_->dpy, w);
+  if (!hints) return false;
+  const Pixmap pixmap = (hints->flags & IconPixmapHint) ? hints->icon_pixmap : 0;
+  const Pixmap maskPixmap = (hints->flags & IconMaskHint) ? hints->icon_mask : 0;
+  XFree(hints);
+  PixmapImage image, mask;
+  unsigned width = 0, height = 0, mw = 0, mh = 0;
+  if (!ReadPixmap(d_->dpy, pixmap, image, width, height)) return false;
+  const bool masked =
+      maskPixmap && ReadPixmap(d_->dpy, maskPixmap, mask, mw, mh) && mask.depth == 1;
+
+  // A deeper pixmap has the screen's colours when it has the screen's depth.
+  const int screen = DefaultScreen(d_->dpy);
+  Visual* visual = DefaultVisual(d_->dpy, screen);
+  const unsigned screenDepth = static_cast<unsigned>(DefaultDepth(d_->dpy, screen));
+  unsigned long red = visual->red_mask, green = visual->green_mask, blue = visual->blue_mask;
+  if (image.depth == 32 && screenDepth != 32) red = 0xff0000, green = 0xff00, blue = 0xff;
+  if (image.depth != 1 && image.depth != screenDepth && image.depth != 32) return false;
+  if (image.depth != 1 && (!red || !green || !blue)) return false;  // no true-colour screen
+
+  icon.width = static_cast<int>(width);
+  icon.height = static_cast<int>(height);
+  icon.argb.assign(static_cast<size_t>(width) * height, 0);
+  for (unsigned y = 0; y < height; ++y) {
+    for (unsigned x = 0; x < width; ++x) {
+      const unsigned long p = XGetPixel(image.image, static_cast<int>(x), static_cast<int>(y));
+      uint32_t argb;
+      if (image.depth == 1) {
+        argb = p ? 0xff000000u : 0u;
+      } else {
+        argb = 0xff000000u | Channel(p, red) << 16 | Channel(p, green) << 8 | Channel(p, blue);
+      }
+      if (masked && (x >= mw || y >= mh ||
+                     !XGetPixel(mask.image, static_cast<int>(x), static_cast<int>(y)))) {
+        argb = 0;
+      }
+      icon.argb[static_cast<size_t>(y) * width + x] = argb;
+    }
+  }
+  return true;
+}
+
+IconStamp Session::WindowIconStamp(WindowId w) {
+  IconStamp stamp;
+  if (!d_->dpy) return stamp;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  constexpr long kSample = 256;
+  if (XGetWindowProperty(d_->dpy, w, d_->wmIcon, 0, kSample, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success) {
+    if (data && format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      stamp.netIconLength = count + after / 4;
+      uint64_t h = 1469598103934665603ull;  // FNV-1a
+      for (unsigned long i = 0; i < count; ++i) h = (h ^ longs[i]) * 1099511628211ull;
+      stamp.netIconSample = h;
+    }
+    if (data) XFree(data);
+  }
+  if (XWMHints* hints = XGetWMHints(d_->dpy, w)) {
+    if (hints->flags & IconPixmapHint) stamp.pixmap = hints->icon_pixmap;
+    if (hints->flags & IconMaskHint) stamp.mask = hints->icon_mask;
+    XFree(hints);
+  }
+  return stamp;
+}
+
+std::string Session::WindowClass(WindowId w) {
+  std::string cls, instance;
+  WindowClassHint(w, cls, instance);
+  return cls;
+}
+
+bool Session::WindowClassHint(WindowId w, std::string& cls, std::string& instance) {
+  cls.clear();
+  instance.clear();
+  if (!d_->dpy) return false;
+  XClassHint hint{};
+  if (!XGetClassHint(d_->dpy, w, &hint)) return false;
+  if (hint.res_class) cls = hint.res_class;
+  if (hint.res_name) instance = hint.res_name;
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return true;
 }
 
 void Session::Iconify(WindowId w) {

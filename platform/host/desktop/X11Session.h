@@ -20,6 +20,15 @@ struct Icon {
   std::vector<uint32_t> argb;  // row by row, 0xAARRGGBB
 };
 
+// Cheap to read, and changes when the window's icons change: the size and
+// first values of _NET_WM_ICON, and the pixmaps WM_HINTS names.
+struct IconStamp {
+  unsigned long netIconLength = 0;
+  uint64_t netIconSample = 0;
+  unsigned long pixmap = 0, mask = 0;
+  bool operator==(const IconStamp&) const = default;
+};
+
 class Session {
  public:
   // Opens its own connection; Ok() is false when there is no display.
@@ -42,10 +51,17 @@ class Session {
   // window's own _NET_WM_PID only where the server cannot say and the window
   // is from this machine. 0 when unknown.
   int WindowPid(WindowId w);
-  // The largest icon the window offers (_NET_WM_ICON).
-  bool WindowIcon(WindowId w, Icon& icon);
+  // Of the icons the window offers (_NET_WM_ICON), the smallest at least
+  // `size` pixels wide, else the largest.
+  bool WindowIcon(WindowId w, int size, Icon& icon);
+  // The icon pixmap of its WM_HINTS with the icon mask applied: a 1-bit
+  // pixmap black on transparent, a deeper one in its own colours.
+  bool WindowHintsIcon(WindowId w, Icon& icon);
+  IconStamp WindowIconStamp(WindowId w);
   // WM_CLASS's class part, "" when unset.
   std::string WindowClass(WindowId w);
+  // Both parts of WM_CLASS: the class and the instance.
+  bool WindowClassHint(WindowId w, std::string& cls, std::string& instance);
 
   void Iconify(WindowId w);
   // Restores, raises and focuses the window.

@@ -251,6 +251,17 @@ bool SimHost::FileIcon(const std::string& path, QImage& icon) {
   return true;
 }
 
+bool SimHost::HasSystemProgram(SystemProgram which) {
+  auto it = systemPrograms_.find(which);
+  return it != systemPrograms_.end() && it->second;
+}
+
+bool SimHost::StartSystemProgram(SystemProgram which) {
+  if (!HasSystemProgram(which)) return false;
+  Note("system-program", which == SystemProgram::Settings ? "settings" : "updates", 0, 0);
+  return true;
+}
+
 // ---------------------------------------------------------------- services
 
 void SimHost::SetCursor(bool finger) {

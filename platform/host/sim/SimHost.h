@@ -213,6 +213,9 @@ class SimHost : public Host {
   void SetQuitIgnored(int pid, bool ignored = true);
   void SetKillError(int pid, int error);
   void SetFileIcon(const std::string& path, QImage icon);
+  // The desktop has that program; starting it is noted as "system-program"
+  // with the text "settings" or "updates".
+  void SetSystemProgram(SystemProgram which, bool installed) { systemPrograms_[which] = installed; }
   // Launching the program's own executable or bundle with activation
   // activates the program (as the desktop does) unless it is already active.
   void SetLaunchActivatesSelf(bool on) { launchActivatesSelf_ = on; }
@@ -265,6 +268,8 @@ class SimHost : public Host {
   int KillProcess(int pid) override;
   bool Launch(const std::string& path, bool activate) override;
   bool FileIcon(const std::string& path, QImage& icon) override;
+  bool HasSystemProgram(SystemProgram which) override;
+  bool StartSystemProgram(SystemProgram which) override;
   std::unique_ptr<HostStatusItem> CreateStatusItem(StatusItemHandlers handlers) override;
   void RunScript(const std::string& source, const ScriptCommand& command) override;
 
@@ -324,6 +329,7 @@ class SimHost : public Host {
   bool launchActivatesSelf_ = true;
   CopyChoice copyChoice_;  // a launch of a program running in several copies
   std::map<std::string, QImage> fileIcons_;
+  std::map<SystemProgram, bool> systemPrograms_;
 
   std::string clipboard_;
   std::string localAddress_ = "192.0.2.10";

@@ -1,0 +1,270 @@
+// The desktop's description of its programs: desktop entries matched to
+// windows, Exec lines split without a shell, icon names found in an icon
+// theme and the pixmaps folder, and the settings program and the updater
+// chosen, all on a small tree made here and reached through XDG_DATA_DIRS.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/desktop/rules/DesktopEntries.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using rules::DesktopEntries;
+using rules::SystemProgram;
+using Argv = std::vector<std::string>;
+
+// Sets an environment variable for one test, and puts it back after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class DesktopTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("qb-desktop-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    data = root / "data";
+    home = root / "home";
+    bin = root / "bin";
+    fs::create_directories(home);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  static void Write(const fs::path& p, const std::string& text, bool executable = false) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+    if (executable) ::chmod(p.c_str(), 0755);
+  }
+  void Entry(const std::string& relative, const std::string& body) {
+    Write(data / "applications" / relative, "[Desktop Entry]\nType=Application\n" + body);
+  }
+  std::string Program(const std::string& name) {
+    Write(bin / name, "#!/bin/sh\n", true);
+    return (bin / name).string();
+  }
+  // The data folders as the host reads them, from the environment.
+  std::vector<std::string> Dirs() {
+    ScopedEnv h("XDG_DATA_HOME", (home / "share").string());
+    ScopedEnv d("XDG_DATA_DIRS", data.string());
+    return rules::DataDirs();
+  }
+  DesktopEntries Load() {
+    DesktopEntries e;
+    e.Load(Dirs());
+    return e;
+  }
+
+  fs::path root, data, home, bin;
+};
+
+TEST(DesktopEntryFormat, ExecLinesSplitByTheQuotingRulesWithoutFieldCodes) {
+  const struct {
+    const char* exec;
+    std::optional<Argv> argv;
+  } cases[] = {
+      {"xterm", Argv{"xterm"}},
+      {"gimp %U", Argv{"gimp"}},
+      {"viewer --file=%f -x %i %c %k", Argv{"viewer", "--file=", "-x"}},
+      {"\"/opt/My App/run\" \"two words\" \"\"", Argv{"/opt/My App/run", "two words", ""}},
+      {R"(sh -c "echo \"\$HOME\" \`id\` \\ done")",
+       Argv{"sh", "-c", "echo \"$HOME\" `id` \\ done"}},
+      {"prog 100%% ; rm -rf ~ | cat", Argv{"prog", "100%", ";", "rm", "-rf", "~", "|", "cat"}},
+      {"env LANG=C  prog\t%F", Argv{"env", "LANG=C", "prog"}},
+      {"prog 'single quotes' stay", Argv{"prog", "'single", "quotes'", "stay"}},
+      {"\"open quote", std::nullopt},
+      {"prog %z", std::nullopt},
+      {"prog %", std::nullopt},
+      {"%U", std::nullopt},
+      {"", std::nullopt},
+      {"\"\" arg", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rules::SplitExec(c.exec), c.argv) << c.exec;
+}
+
+TEST(DesktopEntryFormat, OnlyTheDesktopEntryGroupAndUnlocalisedKeysCount) {
+  const auto e = rules::ParseDesktopEntry(
+      "# a comment\n[Desktop Action new]\nExec=wrong\nIcon=wrong\n"
+      "[Desktop Entry]\nType=Application\nName=Viewer\nName[de]=Betrachter\n"
+      "Icon[de]=wrong\nIcon = viewer\nExec=view\\sit %u\nCategories=Graphics;Viewer;\n"
+      "StartupWMClass=ViewIt\nNoDisplay=true\n[Other]\nExec=also wrong\n");
+  EXPECT_TRUE(e.application);
+  EXPECT_EQ(e.name, "Viewer");
+  EXPECT_EQ(e.icon, "viewer");
+  EXPECT_EQ(e.exec, "view it %u");
+  EXPECT_EQ(e.wmClass, "ViewIt");
+  EXPECT_EQ(e.categories, (Argv{"Graphics", "Viewer"}));
+  EXPECT_TRUE(e.noDisplay);
+  EXPECT_FALSE(e.hidden);
+}
+
+TEST_F(DesktopTree, WindowsMatchEntriesAsDesktopsMatchThem) {
+  const std::string viewer = Program("viewer-bin");
+  Entry("term.desktop", "Exec=fixterm\nStartupWMClass=FixTerm\nIcon=a\n");
+  Entry("fixeditor.desktop", "Exec=something-else\nIcon=b\n");
+  Entry("org.example.Viewer.desktop", "Exec=\"" + viewer + "\" %U\nIcon=c\n");
+  Entry("sub/tool.desktop", "Exec=env A=1 toolbin --x\nIcon=d\n");
+  Entry("gone.desktop", "Exec=gonebin\nHidden=true\n");
+  Entry("link.desktop", "Exec=linkbin\n");
+  Write(data / "applications" / "link.desktop", "[Desktop Entry]\nType=Link\nExec=linkbin\n");
+  // The same ID in the user's own folder wins.
+  Write(home / "share" / "applications" / "fixeditor.desktop",
+        "[Desktop Entry]\nType=Application\nExec=x\nIcon=mine\n");
+  fs::create_directories(root / "links");
+  fs::create_symlink(viewer, root / "links" / "alternative");
+
+  const DesktopEntries entries = Load();
+  const struct {
+    const char* what;
+    rules::WindowIdentity who;
+    const char* id;
+  } cases[] = {
+      {"StartupWMClass, the class", {"FixTerm", "main", "/usr/bin/other"}, "term.desktop"},
+      {"StartupWMClass, the instance in other case", {"X", "fixterm", ""}, "term.desktop"},
+      {"the file name, by the instance", {"Ed", "fixeditor", ""}, "fixeditor.desktop"},
+      {"the file name, by the executable", {"", "", "/usr/bin/FixEditor"}, "fixeditor.desktop"},
+      {"Exec's base name, by the executable", {"Q", "q", viewer}, "org.example.Viewer.desktop"},
+      {"Exec's base name past env", {"ToolBin", "t", ""}, "sub-tool.desktop"},
+      {"an Exec resolved through a link",
+       {"Other", "other", (root / "links" / "alternative").string()},
+       "org.example.Viewer.desktop"},
+      {"a hidden entry", {"gonebin", "gonebin", "/usr/bin/gonebin"}, nullptr},
+      {"a Link entry", {"linkbin", "linkbin", "/usr/bin/linkbin"}, nullptr},
+      {"nothing", {"Nothing", "nothing", "/usr/bin/nothing"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const rules::DesktopEntry* e = entries.Match(c.who);
+    EXPECT_EQ(e ? e->id : "<none>", c.id ? c.id : "<none>") << c.what;
+  }
+  EXPECT_EQ(entries.ById("fixeditor.desktop")->icon, "mine");
+}
+
+TEST_F(DesktopTree, IconNamesAreFoundInTheThemeItsParentsHicolorThenPixmaps) {
+  const fs::path icons = data / "icons", pixmaps = data / "pixmaps";
+  Write(icons / "Fixture" / "index.theme",
+        "[Icon Theme]\nName=Fixture\nInherits=Parent\nDirectories=48x48/apps,scalable/apps\n"
+        "[48x48/apps]\nSize=48\nType=Fixed\n[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=96\n"
+        "Type=Scalable\n");
+  Write(icons / "Parent" / "index.theme",
+        "[Icon Theme]\nName=Parent\nDirectories=128x128/apps,32x32/apps\n"
+        "[128x128/apps]\nSize=128\nType=Threshold\n[32x32/apps]\nSize=32\n");
+  Write(icons / "hicolor" / "index.theme",
+        "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n"
+        "[48x48/apps]\nSize=48\nType=Threshold\n"
+        "[scalable/apps]\nSize=16\nMinSize=1\nMaxSize=512\nType=Scalable\n");
+  for (const char* f : {"Fixture/48x48/apps/own.png", "Fixture/scalable/apps/near.svg",
+                        "Parent/128x128/apps/own.png", "Parent/128x128/apps/inherited.png",
+                        "Parent/32x32/apps/near.png", "hicolor/48x48/apps/inherited.png",
+                        "hicolor/48x48/apps/colour.png", "hicolor/scalable/apps/colour.svg",
+                        "hicolor/48x48/apps/small.png"})
+    Write(icons / f, "x");
+  for (const char* f : {"mini.fixterm_32x32.xpm", "mini.fixterm_48x48.xpm",
+                        "mini.fixterm_16x16.xpm",
+                        "plain.xpm", "plain_64x64.xpm", "odd.gif", "sized-256.png",
+                        "sized-64.png"})
+    Write(pixmaps / f, "x");
+
+  std::vector<std::string> dirs;
+  std::vector<std::string> bases, flat;
+  {
+    ScopedEnv h("HOME", home.string());
+    dirs = Dirs();
+    bases = rules::IconBaseDirs(dirs);
+    flat = rules::PixmapDirs(dirs);
+  }
+  EXPECT_EQ(bases.front(), (home / ".icons").string());
+  rules::IconThemes themes(bases, flat);
+  const struct {
+    const char* name;
+    const char* theme;
+    std::string file;
+  } cases[] = {
+      // The theme's own, though its parent has a nearer size: the theme comes first.
+      {"own", "Fixture", "Fixture/48x48/apps/own.png"},
+      // No exact size in the theme: the nearest it has.
+      {"near", "Fixture", "Fixture/scalable/apps/near.svg"},
+      {"inherited", "Fixture", "Parent/128x128/apps/inherited.png"},
+      {"colour", "Fixture", "hicolor/scalable/apps/colour.svg"},
+      {"colour.png", "Fixture", "hicolor/scalable/apps/colour.svg"},
+      {"small", "NoSuchTheme", "hicolor/48x48/apps/small.png"},
+      {"small", "", "hicolor/48x48/apps/small.png"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(themes.Find(c.name, c.theme, 128), (icons / c.file).string()) << c.name;
+  const struct {
+    const char* name;
+    std::string file;
+  } flatCases[] = {
+      {"mini.fixterm", "mini.fixterm_48x48.xpm"},  // the largest, none reaching 128
+      {"plain", "plain.xpm"},                      // the exact name first
+      {"odd", "odd.gif"},                          // any extension
+      {"sized", "sized-256.png"},                  // the smallest reaching 128
+  };
+  for (const auto& c : flatCases)
+    EXPECT_EQ(themes.Find(c.name, "Fixture", 128), (pixmaps / c.file).string()) << c.name;
+  for (const char* bad :
+       {"", "none-such-icon-here", "../Fixture/48x48/apps/own", "/etc/passwd", ".."})
+    EXPECT_EQ(themes.Find(bad, "Fixture", 128), "") << bad;
+}
+
+TEST_F(DesktopTree, SettingsAndUpdatesComeFromTheDesktopsEntries) {
+  const std::string tool = Program("tool");
+  const std::string missing = (bin / "missing").string();
+  auto choose = [&](SystemProgram which, const std::string& desktop) {
+    ScopedEnv path("PATH", bin.string());
+    return rules::SystemProgramCommand(Load(), which, desktop);
+  };
+  EXPECT_EQ(choose(SystemProgram::Settings, ""), std::nullopt);
+  EXPECT_EQ(choose(SystemProgram::Updates, ""), std::nullopt);
+
+  // A settings panel in the right categories, and ones that cannot count.
+  Entry("panel.desktop", "Exec=tool --panel %U\nCategories=Settings;DesktopSettings;\n");
+  const std::string both = "Categories=Settings;DesktopSettings;\n";
+  Entry("a-hidden.desktop", "Exec=tool hidden\n" + both + "NoDisplay=true\n");
+  Entry("a-other.desktop", "Exec=tool other\n" + both + "OnlyShowIn=KDE;\n");
+  Entry("a-half.desktop", "Exec=tool half\nCategories=Settings;\n");
+  Entry("a-broken.desktop", "Exec=\"tool\nCategories=Settings;DesktopSettings;\n");
+  EXPECT_EQ(choose(SystemProgram::Settings, ""), (Argv{tool, "--panel"}));
+  EXPECT_EQ(choose(SystemProgram::Settings, "KDE"), (Argv{tool, "other"}));
+
+  // A known settings program goes first, the running desktop's before others.
+  Entry("xfce-settings-manager.desktop", "Exec=tool xfce\nOnlyShowIn=XFCE;\n");
+  Entry("lxqt-config.desktop", "Exec=tool lxqt\n");
+  Entry("cinnamon-settings.desktop", "Exec=tool cinnamon\nTryExec=" + missing + "\n");
+  EXPECT_EQ(choose(SystemProgram::Settings, ""), (Argv{tool, "xfce"}));
+  EXPECT_EQ(choose(SystemProgram::Settings, "X-Cinnamon:LXQt"), (Argv{tool, "lxqt"}));
+
+  // The updaters, in their update modes; a program that is not there does not count.
+  Entry("update-manager.desktop", "Exec=tool distro\n");
+  EXPECT_EQ(choose(SystemProgram::Updates, "GNOME"), (Argv{tool, "distro"}));
+  Entry("org.kde.discover.desktop", "Exec=tool %F\n");
+  Entry("org.gnome.Software.desktop", "Exec=" + missing + " %U\n");
+  EXPECT_EQ(choose(SystemProgram::Updates, "GNOME"), (Argv{tool, "--mode", "update"}));
+  Entry("org.gnome.Software.desktop", "Exec=tool %U\n");
+  EXPECT_EQ(choose(SystemProgram::Updates, "GNOME"), (Argv{tool, "--mode=updates"}));
+  EXPECT_EQ(choose(SystemProgram::Updates, "KDE"), (Argv{tool, "--mode", "update"}));
+}
+
+}  // namespace
+}  // namespace qb::test
