@@ -1,6 +1,7 @@
 #include "platform/framework/Application.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <typeinfo>
@@ -49,6 +50,9 @@ struct State {
   std::function<void(const std::exception&)> unhandled;
   int unhandledCount = 0;
   int depth = 0;
+  int modal = 0;
+  std::deque<std::function<void()>> held;  // arrived while a box was up
+  bool ticksHeld = false;
   uint64_t timerSerial = 0;
   bool quit = false;
   int exitStatus = 0;
@@ -69,6 +73,21 @@ void EndTurn() {
   }
   for (auto& w : LiveWindows()) w->RenderIfDirty();
   if (s.host) s.host->WakeAt(NextDue());
+}
+
+// What waited for a box, each in a turn of its own, once no box is up and no
+// turn is under way.
+void RunHeld() {
+  State& s = S();
+  while (s.modal == 0 && s.depth == 0 && !s.held.empty()) {
+    auto event = std::move(s.held.front());
+    s.held.pop_front();
+    Dispatch(event);
+  }
+  if (s.modal == 0 && s.depth == 0 && s.ticksHeld) {
+    s.ticksHeld = false;
+    DeliverDueTimers(Now());
+  }
 }
 
 }  // namespace
@@ -114,6 +133,8 @@ int Shutdown() {
   s.app.reset();
   s.timers.clear();
   s.unhandledCount = 0;
+  s.held.clear();
+  s.ticksHeld = false;
   s.quit = false;
   return std::exchange(s.exitStatus, 0);
 }
@@ -124,6 +145,10 @@ int64_t Now() { return S().host ? S().host->NowMs() : 0; }
 
 void Dispatch(const std::function<void()>& event) {
   State& s = S();
+  if (s.modal > 0) {
+    s.held.push_back(event);
+    return;
+  }
   ++s.depth;
   try {
     event();
@@ -132,11 +157,33 @@ void Dispatch(const std::function<void()>& event) {
   } catch (...) {
     ReportUnhandled(std::runtime_error("unknown error"));
   }
-  if (--s.depth == 0) EndTurn();
+  if (--s.depth == 0) {
+    EndTurn();
+    RunHeld();
+  }
 }
+
+void RunModal(const std::function<void()>& box) {
+  State& s = S();
+  ++s.modal;
+  try {
+    box();
+  } catch (...) {
+    --s.modal;
+    throw;
+  }
+  --s.modal;
+  RunHeld();  // a box shown outside any turn
+}
+
+bool ModalUp() { return S().modal > 0; }
 
 void DeliverDueTimers(int64_t now) {
   State& s = S();
+  if (s.modal > 0) {
+    s.ticksHeld = true;
+    return;
+  }
   for (;;) {
     Timer* next = nullptr;
     for (Timer* t : s.timers)

@@ -77,6 +77,11 @@ int64_t Now();
 // Delivers one event: errors go to the unhandled-exception handler, and the
 // turn ends with closed windows released and dirty windows repainted.
 void Dispatch(const std::function<void()>& event);
+// Runs `box` (a modal box, up until the user answers it). Meanwhile nothing
+// else is delivered: events and ticks that arrive wait until the turn that
+// showed the box has ended.
+void RunModal(const std::function<void()>& box);
+bool ModalUp();
 // Ticks every timer due up to `now`, one at a time, in due-time order
 // (creation order on ties).
 void DeliverDueTimers(int64_t now);

@@ -29,7 +29,9 @@ namespace TCPSocket {
 std::string LocalAddress() { return Runtime::host().LocalAddress(); }
 }  // namespace TCPSocket
 
-void MsgBox(const std::string& message) { Runtime::host().MsgBox(message); }
+void MsgBox(const std::string& message) {
+  Runtime::RunModal([&] { Runtime::host().MsgBox(message); });
+}
 void ShowURL(const std::string& url) { Runtime::host().ShowURL(url); }
 void BackgroundTask() { Runtime::host().BackgroundTask(); }
 

@@ -47,6 +47,7 @@ namespace TCPSocket {
 std::string LocalAddress();
 }  // namespace TCPSocket
 
+// A modal message box: returns when the user has answered it with OK.
 void MsgBox(const std::string& message);
 void ShowURL(const std::string& url);
 // Whether the press being handled asks for a contextual menu.

@@ -387,6 +387,21 @@ void Window::InputCloseRequest() {
   if (CloseButton) Close();
 }
 
+void Window::InputKeyDown(Key key, int modifiers) {
+  if (closed_) return;
+  // With Command, Option or Control held the key is a shortcut, not the buttons'.
+  if (modifiers & (cmdKey | optionKey | controlKey)) return;
+  const bool cancel = key == Key::Escape;
+  auto self = shared_from_this();
+  for (auto& c : controls_) {
+    auto* b = dynamic_cast<PushButton*>(c.get());
+    if (!b || !(cancel ? b->Cancel : b->Default)) continue;
+    // A disabled or hidden button is not pressed, and no other stands in for it.
+    if (b->Visible() && b->Enabled()) b->Push();
+    return;
+  }
+}
+
 void Window::InputMovedTo(int left, int top) {
   const int oldLeft = left_, oldTop = top_;
   left_ = left;

@@ -24,6 +24,9 @@ class CarbonWindowsEventsMBS;
 // Carbon modifier flags and buttons, as the click listener receives them.
 enum ModifierFlags { cmdKey = 256, shiftKey = 512, optionKey = 2048, controlKey = 4096 };
 enum MouseButton { kPrimaryButton = 1, kSecondaryButton = 2 };
+// The keys the framework itself answers in a window: Return and Enter press
+// its default button, Escape its cancel button.
+enum class Key { Return, Enter, Escape };
 
 class Window : public std::enable_shared_from_this<Window> {
  public:
@@ -123,6 +126,8 @@ class Window : public std::enable_shared_from_this<Window> {
   void InputMouseMove(int x, int y);
   void InputMouseLeave();
   void InputCloseRequest();
+  // A key pressed while the window has the keyboard focus; Carbon modifier flags.
+  void InputKeyDown(Key key, int modifiers);
   void InputMovedTo(int left, int top);
 
  protected:

@@ -332,6 +332,8 @@ void DesktopHost::OnSignal() {
     Runtime::Dispatch([] { Runtime::Quit(); });
     QuitLoop();
   });
+  // A message box up holds the queue: it goes, so the program can end.
+  CloseBoxes();
 }
 
 // Deliveries ----------------------------------------------------------------
@@ -346,9 +348,12 @@ void DesktopHost::Post(std::function<void()> work) {
 }
 
 void DesktopHost::Pump() {
-  // Before the loop runs, or while a delivery is under way (Qt sends some
-  // events synchronously, for example on hide), wait for the loop.
-  if (!looping_ || depth_ > 0) {
+  // While a delivery is under way (Qt sends some events synchronously, for
+  // example on hide; a message box runs a loop of its own) the pump that runs
+  // it takes what arrives once the delivery has ended.
+  if (depth_ > 0) return;
+  // Before the loop runs, wait for it.
+  if (!looping_) {
     SchedulePump();
     return;
   }

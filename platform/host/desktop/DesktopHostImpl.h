@@ -25,6 +25,7 @@
 
 class QKeyEvent;
 class QMenu;
+class QMessageBox;
 class QSocketNotifier;
 class QSystemTrayIcon;
 class QWindow;
@@ -114,6 +115,9 @@ class DesktopHost final : public Host {
   // The user's keyboard focus, noted whenever one of the program's windows
   // shows or the pointer enters one, unless the program has the focus then.
   void NoteUserFocus();
+  // Answers the message boxes that are up, so that the handlers waiting on
+  // them go on (the program is ending).
+  void CloseBoxes();
   // Qt objects handed out (trays, menus, boxes) go before the application does.
   void Own(QObject* o);
   QObject* Anchor() { return &anchor_; }
@@ -190,6 +194,7 @@ class DesktopHost final : public Host {
   std::unique_ptr<StackWatch> stackWatch_;
   bool restackQueued_ = false;
   std::vector<QPointer<QObject>> owned_;       // trays, menus: gone before the app
+  std::vector<QPointer<QMessageBox>> boxes_;   // message boxes up, innermost last
 
   QSocketNotifier* signalNotifier_ = nullptr;
 

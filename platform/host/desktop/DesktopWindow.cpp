@@ -233,7 +233,18 @@ void DesktopWindowWidget::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
-  QWidget::keyPressEvent(e);
+  Key key;
+  switch (e->key()) {
+    case Qt::Key_Return: key = Key::Return; break;
+    case Qt::Key_Enter: key = Key::Enter; break;
+    case Qt::Key_Escape: key = Key::Escape; break;
+    default: QWidget::keyPressEvent(e); return;
+  }
+  e->accept();
+  // A held key presses its button once.
+  if (e->isAutoRepeat()) return;
+  const int mods = CarbonFlags(e->modifiers());
+  ToOwner([=](Window& w) { w.InputKeyDown(key, mods); });
 }
 
 // -------------------------------------------------------------------------

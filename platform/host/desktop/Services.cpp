@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -148,22 +149,28 @@ std::string DesktopHost::LocalAddress() {
   return rules::ChooseLocalAddress(addresses, DefaultRouteInterface());
 }
 
-// Modal for the user (it blocks input to the program's other windows) but not
-// a nested event loop: the program's handler returns at once, and timers and
-// other events go on being delivered one at a time.
+// Modal: the box blocks input to the program's other windows, and the call
+// returns when the user has answered it. Its nested event loop only draws and
+// takes the box's input; the program's own events and timer ticks wait in the
+// host's queue until the handler that showed the box has ended.
 void DesktopHost::MsgBox(const std::string& message) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Quillbar"),
-                              QString::fromStdString(message), QMessageBox::Ok);
-  box->setAttribute(Qt::WA_DeleteOnClose);
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quillbar"), QString::fromStdString(message),
+                  QMessageBox::Ok);
   // The text can be selected and copied, say an error number for a report.
-  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  box->setWindowModality(Qt::ApplicationModal);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box.setWindowModality(Qt::ApplicationModal);
   // Above the program's floating windows, which stay above everything else.
-  box->setWindowFlag(Qt::WindowStaysOnTopHint);
-  Own(box);
-  box->show();
-  box->raise();
-  box->activateWindow();
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  QPointer<QMessageBox> up(&box);
+  boxes_.push_back(up);
+  box.exec();
+  boxes_.erase(std::remove(boxes_.begin(), boxes_.end(), up), boxes_.end());
+}
+
+void DesktopHost::CloseBoxes() {
+  for (auto& box : boxes_) {
+    if (box) box->done(QMessageBox::Ok);
+  }
 }
 
 void DesktopHost::ShowURL(const std::string& url) {

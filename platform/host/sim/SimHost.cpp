@@ -101,6 +101,12 @@ std::string SimHost::MakeTempBundle(bool withResources) {
 
 void SimHost::Advance(int64_t ms) {
   const int64_t target = clock_ + std::max<int64_t>(0, ms);
+  // Ticks that fall due while a box is up wait for it (the framework holds them).
+  if (MsgBoxUp()) {
+    clock_ = target;
+    Runtime::DeliverDueTimers(clock_);
+    return;
+  }
   for (;;) {
     const int64_t due = Runtime::NextDue();
     if (due < 0 || due > target) break;
@@ -284,7 +290,16 @@ void SimHost::PlaySound(const std::vector<uint8_t>& bytes) {
   Note("sound", "", 0, static_cast<int>(bytes.size()));
 }
 
-void SimHost::MsgBox(const std::string& message) { Note("msgbox", message); }
+void SimHost::MsgBox(const std::string& message) {
+  Note("msgbox", message);
+  ++boxesUp_;
+  struct Down {
+    int& up;
+    ~Down() { --up; }
+  } down{boxesUp_};
+  if (whileMsgBoxUp_) whileMsgBoxUp_(message);
+  Note("msgbox.ok", message);
+}
 
 void SimHost::ShowURL(const std::string& url) { Note("url", url); }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/framework/Window.h"
 #include "platform/host/CopyChoice.h"
 #include "platform/host/Host.h"
 
@@ -39,7 +40,8 @@ namespace qb {
 //   visible                            pid  1 shown, 0 hidden
 //   quit                               pid
 //   kill                               pid  the result (0 or an errno)
-//   msgbox          message
+//   msgbox          message            (the box comes up)
+//   msgbox.ok       message            (the user answers it)
 //   url             URL
 //   script          source
 //   sound                                   byte count
@@ -222,6 +224,21 @@ class SimHost : public Host {
   // The program hid its own process and has shown no window since.
   bool ProgramHidden() const { return programHidden_; }
 
+  // ---------------------------------------------------------------- keys
+  // The user presses a key while the window has the keyboard focus, with the
+  // held modifiers.
+  void PressKey(const std::string& className, Key key);
+
+  // ---------------------------------------------------------------- message boxes
+  // A message box waits for the user. While one is up, `whileUp` runs with its
+  // text: the test looks around and may Advance the clock (ticks wait for the
+  // box; input to the program's windows is blocked). Its return is the user's
+  // OK. Without it, every box is answered at once.
+  void WhileMsgBoxUp(std::function<void(const std::string&)> whileUp) {
+    whileMsgBoxUp_ = std::move(whileUp);
+  }
+  bool MsgBoxUp() const { return boxesUp_ > 0; }
+
   // ---------------------------------------------------------------- services
   // Puts text on the clipboard as another program would (not recorded).
   void PutClipboard(std::string text) { clipboard_ = std::move(text); }
@@ -330,6 +347,9 @@ class SimHost : public Host {
   CopyChoice copyChoice_;  // a launch of a program running in several copies
   std::map<std::string, QImage> fileIcons_;
   std::map<SystemProgram, bool> systemPrograms_;
+
+  std::function<void(const std::string&)> whileMsgBoxUp_;
+  int boxesUp_ = 0;
 
   std::string clipboard_;
   std::string localAddress_ = "192.0.2.10";

@@ -248,7 +248,8 @@ int SimHost::ModifierFlags() const {
 
 // `w` by value: the handler may move the pointer state it came from.
 void SimHost::ToWindow(WindowRef w, const WindowInput& input) {
-  if (!Deliverable(w)) return;
+  // A message box up blocks input to the program's windows.
+  if (!Deliverable(w) || MsgBoxUp()) return;
   const int x = px_ - w->left, y = py_ - w->top;
   Deliver([&] {
     if (Deliverable(w)) input(*w->owner, x, y);
@@ -346,6 +347,11 @@ void SimHost::Drag(int toX, int toY, int steps, int button) {
   Press(button);
   MoveTo(toX, toY, steps);
   Release(button);
+}
+
+void SimHost::PressKey(const std::string& className, Key key) {
+  const int flags = ModifierFlags();
+  ToWindow(Require(className), [&](Window& w, int, int) { w.InputKeyDown(key, flags); });
 }
 
 // ---------------------------------------------------------------- contextual menus
