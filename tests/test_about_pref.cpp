@@ -238,6 +238,30 @@ TEST_F(AboutPrefTest, AllFourBoxesClearedAreStored) {
   EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), std::vector<uint8_t>(4, 0));
 }
 
+TEST_F(AboutPrefTest, ReturnIsOkAndEscapeIsCancelInThePreferences) {
+  Boot(true, true, true, false);
+  sim.ChooseMenu("PrefMenu");
+  sim.Advance(300);
+  ClickControl("PrefWin", Existing<PrefWin>()->ShiftCheckbox);
+  const size_t before = sim.Levels("PrefWin").size();
+  sim.PressKey("PrefWin", Key::Escape);
+  sim.Advance(210);
+  EXPECT_EQ(sim.FindWindow("PrefWin"), nullptr) << "Escape fades the window out and closes it";
+  EXPECT_EQ(LevelsSince(sim, "PrefWin", before), Steps(0, 200, 10));
+  EXPECT_EQ(Stored(), (std::vector<bool>{true, true, true, false}));
+  EXPECT_FALSE(std::filesystem::exists(PrefPath()));
+
+  sim.ChooseMenu("PrefMenu");
+  sim.Advance(50);
+  ClickControl("PrefWin", Existing<PrefWin>()->ShiftCheckbox);
+  sim.PressKey("PrefWin", Key::Return);
+  EXPECT_EQ(sim.FindWindow("PrefWin"), nullptr) << "Return closes it at once";
+  EXPECT_EQ(Stored(), (std::vector<bool>{true, true, true, true}));
+  const auto bytes = ReadPrefBytes();
+  ASSERT_EQ(bytes.size(), 10u);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<uint8_t>{1, 1, 1, 1}));
+}
+
 TEST_F(AboutPrefTest, CloseWindowMenuClosesThePrefsAtOnceStoringNothing) {
   Boot();
   sim.ChooseMenu("PrefMenu");

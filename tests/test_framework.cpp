@@ -1,5 +1,6 @@
 // The framework's promises every window relies on: timers on a virtual clock,
-// implicit instances, closing inside a handler, errors leaving a handler.
+// implicit instances, closing inside a handler, errors leaving a handler, a
+// message box that waits, and the keys that press a window's buttons.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +44,34 @@ class ProbeWin : public Window {
     B->Action = [](Timer&) { g_trace.push_back("B@" + std::to_string(Runtime::Now())); };
     Once = AddTimer("Once", 0, 25);
     Once->Action = [](Timer&) { g_trace.push_back("Once@" + std::to_string(Runtime::Now())); };
+  }
+};
+
+// A window with a default and a cancel button among other controls.
+class ButtonsWin : public Window {
+ public:
+  ButtonsWin() : Window("ButtonsWin") {}
+  PushButton* Plain = nullptr;
+  PushButton* OK = nullptr;
+  PushButton* Cancel = nullptr;
+
+ protected:
+  void Layout() override { SetDesignSize(200, 100); }
+  void CreateControls() override {
+    auto button = [this](const char* name) {
+      auto* b = AddControl<PushButton>(name);
+      b->SetCaption(name);
+      b->Action = [name] { g_trace.push_back(name); };
+      return b;
+    };
+    Plain = button("Plain");
+    Plain->Place(10, 10, 60, 20);
+    Cancel = button("Cancel");
+    Cancel->Place(10, 60, 60, 20);
+    Cancel->Cancel = true;
+    OK = button("OK");
+    OK->Place(100, 60, 60, 20);
+    OK->Default = true;
   }
 };
 
@@ -148,6 +177,76 @@ TEST_F(FrameworkTest, DefaultUnhandledHandlerWritesOneLineAndCounts) {
   EXPECT_EQ(Runtime::UnhandledCount(), before + 1);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
   EXPECT_NE(out.find("NilObjectException"), std::string::npos);
+}
+
+TEST_F(FrameworkTest, AMessageBoxHoldsEveryOtherEventAndTickUntilItsTurnHasEnded) {
+  ProbeWin& w = Instance<ProbeWin>();
+  w.A->SetMode(2);
+  sim.WhileMsgBoxUp([&](const std::string& text) {
+    g_trace.push_back("up: " + text);
+    EXPECT_TRUE(sim.MsgBoxUp());
+    sim.Advance(35);  // A falls due three times meanwhile
+    Runtime::Dispatch([] { g_trace.push_back("event"); });
+    g_trace.push_back("ok");
+  });
+  Runtime::Dispatch([] {
+    g_trace.push_back("before");
+    MsgBox("Wait");
+    g_trace.push_back("after");
+  });
+  EXPECT_FALSE(sim.MsgBoxUp());
+  // What waited comes after the turn in arrival order; the missed ticks are skipped.
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"before", "up: Wait", "ok", "after", "A@35", "event"}));
+  std::vector<std::string> box;
+  for (const auto& e : sim.Log())
+    if (e.kind.starts_with("msgbox")) box.push_back(e.kind + " " + e.detail);
+  EXPECT_EQ(box, (std::vector<std::string>{"msgbox Wait", "msgbox.ok Wait"}));
+  g_trace.clear();
+  sim.Advance(10);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"A@45"})) << "the timer runs on from there";
+}
+
+TEST_F(FrameworkTest, ReturnAndEnterPressTheEnabledDefaultButtonEscapeTheCancelButton) {
+  struct Row {
+    const char* what;
+    Key key;
+    HostModifiers held;
+    bool okEnabled, cancelEnabled;
+    std::vector<std::string> pressed;
+  };
+  const std::vector<Row> rows = {
+      {"Return", Key::Return, {}, true, true, {"OK"}},
+      {"Enter", Key::Enter, {}, true, true, {"OK"}},
+      {"Escape", Key::Escape, {}, true, true, {"Cancel"}},
+      {"Shift+Return", Key::Return, {.shift = true}, true, true, {"OK"}},
+      {"Return, default disabled", Key::Return, {}, false, true, {}},
+      {"Escape, cancel disabled", Key::Escape, {}, true, false, {}},
+      {"Escape, default disabled", Key::Escape, {}, false, true, {"Cancel"}},
+      {"Control+Return", Key::Return, {.control = true}, true, true, {}},
+      {"Command+Escape", Key::Escape, {.command = true}, true, true, {}},
+      {"Option+Enter", Key::Enter, {.option = true}, true, true, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ButtonsWin& w = Instance<ButtonsWin>();
+    w.OK->SetEnabled(r.okEnabled);
+    w.Cancel->SetEnabled(r.cancelEnabled);
+    g_trace.clear();
+    sim.SetModifiers(r.held);
+    sim.PressKey("ButtonsWin", r.key);
+    sim.ReleaseModifiers();
+    EXPECT_EQ(g_trace, r.pressed);
+  }
+
+  // A window without such buttons, and a hidden default button: nothing.
+  g_trace.clear();
+  Instance<ButtonsWin>().OK->SetEnabled(true);
+  Instance<ButtonsWin>().OK->SetVisible(false);
+  sim.PressKey("ButtonsWin", Key::Return);
+  Instance<ProbeWin>();
+  for (Key k : {Key::Return, Key::Enter, Key::Escape}) sim.PressKey("ProbeWin", k);
+  EXPECT_TRUE(g_trace.empty());
+  EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <fstream>
 
 #include "platform/framework/PictureData.h"
@@ -96,6 +98,36 @@ TEST_F(PaletteActionsTest, KillFadesOutAndReportsAFailureByItsNumber) {
   EXPECT_EQ(sim.Details("msgbox"), std::vector<std::string>{"Can't kill the process. 1"});
   EXPECT_TRUE(FadingOut());
   EXPECT_EQ(Listed().size(), 4u) << "a killed application stays listed";
+}
+
+TEST_F(PaletteActionsTest, AFailedKillsMessageWaitsForItsOkBeforeThePaletteFadesOut) {
+  sim.SetKillError(AppPid(1), EPERM);
+  int boxes = 0;
+  sim.WhileMsgBoxUp([&](const std::string& text) {
+    ++boxes;
+    EXPECT_EQ(text, "Can't kill the process. " + std::to_string(EPERM));
+    // Long past the idle countdown, and a click on the close box: the palette
+    // stays as it was while the box waits.
+    sim.Advance(8000);
+    sim.ClickWindow("ProcessWin", 8, 8);
+    EXPECT_FALSE(FadingOut());
+    EXPECT_TRUE(sim.Levels("ProcessWin").empty());
+    ASSERT_NE(sim.FindWindow("ProcessWin"), nullptr);
+    EXPECT_TRUE(sim.FindWindow("ProcessWin")->visible);
+  });
+  Runtime::Dispatch([&] { Pal().ProcessActionMethod(AppPid(1), "Kill Process"); });
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(FadingOut());
+  sim.Advance(1000);
+  EXPECT_EQ(Existing<ProcessWin>(), nullptr);
+  // The palette's fade-out came after the OK.
+  std::vector<std::string> order;
+  for (const auto& e : sim.Log()) {
+    const std::string k = e.kind == "transparency" && e.detail == "ProcessWin" ? "fade" : e.kind;
+    if ((k == "kill" || k.starts_with("msgbox") || k == "fade") && (order.empty() || order.back() != k))
+      order.push_back(k);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"kill", "msgbox", "msgbox.ok", "fade"}));
 }
 
 TEST_F(PaletteActionsTest, HideHidesThatProcessAndFadesOutHideOthersHidesEveryOtherOne) {

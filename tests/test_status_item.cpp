@@ -87,8 +87,13 @@ TEST_F(StatusItemTest, PictureIsTheIconOnBlackAndTheMaskOnLightGrey) {
 
 TEST_F(StatusItemTest, NoStatusAreaShowsTheMessageOnceAndStartUpGoesOn) {
   sim.SetStatusAreaAvailable(false);
+  bool startUpWaited = false;
+  sim.WhileMsgBoxUp([&](const std::string&) {
+    startUpWaited = sim.FindWindow("DonationwareInfoWin") == nullptr;
+  });
   Start();
   EXPECT_EQ(sim.Details("msgbox"), std::vector<std::string>{"This example needs Mac OS X."});
+  EXPECT_TRUE(startUpWaited) << "start-up goes on after the OK";
   ASSERT_TRUE(GlobalModule::e);
   EXPECT_FALSE(GlobalModule::e->image);
   EXPECT_EQ(sim.StatusItem(), nullptr);

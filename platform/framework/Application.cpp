@@ -52,6 +52,7 @@ struct State {
   int depth = 0;
   int modal = 0;
   std::deque<std::function<void()>> held;  // arrived while a box was up
+  // The due ticks wait in `held` too.
   bool ticksHeld = false;
   uint64_t timerSerial = 0;
   bool quit = false;
@@ -75,18 +76,19 @@ void EndTurn() {
   if (s.host) s.host->WakeAt(NextDue());
 }
 
-// What waited for a box, each in a turn of its own, once no box is up and no
-// turn is under way.
+// What waited for a box, in arrival order, each in a turn of its own, once no
+// box is up and no turn is under way. An empty entry stands for the ticks.
 void RunHeld() {
   State& s = S();
   while (s.modal == 0 && s.depth == 0 && !s.held.empty()) {
     auto event = std::move(s.held.front());
     s.held.pop_front();
-    Dispatch(event);
-  }
-  if (s.modal == 0 && s.depth == 0 && s.ticksHeld) {
-    s.ticksHeld = false;
-    DeliverDueTimers(Now());
+    if (event) {
+      Dispatch(event);
+    } else {
+      s.ticksHeld = false;
+      DeliverDueTimers(Now());
+    }
   }
 }
 
@@ -181,6 +183,7 @@ bool ModalUp() { return S().modal > 0; }
 void DeliverDueTimers(int64_t now) {
   State& s = S();
   if (s.modal > 0) {
+    if (!s.ticksHeld) s.held.emplace_back();
     s.ticksHeld = true;
     return;
   }

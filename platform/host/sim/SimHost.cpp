@@ -101,17 +101,13 @@ std::string SimHost::MakeTempBundle(bool withResources) {
 
 void SimHost::Advance(int64_t ms) {
   const int64_t target = clock_ + std::max<int64_t>(0, ms);
-  // Ticks that fall due while a box is up wait for it (the framework holds them).
-  if (MsgBoxUp()) {
-    clock_ = target;
-    Runtime::DeliverDueTimers(clock_);
-    return;
-  }
   for (;;) {
     const int64_t due = Runtime::NextDue();
     if (due < 0 || due > target) break;
     clock_ = std::max(clock_, due);
     Runtime::DeliverDueTimers(clock_);
+    // While a box is up the framework holds the ticks until it is answered.
+    if (Runtime::ModalUp()) break;
     DeliverPosted();
   }
   clock_ = target;
