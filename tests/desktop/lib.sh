@@ -12,7 +12,8 @@
 #   qb_bundle [PREF-BYTES]          a fresh copy of the bundle with that ProcessPref
 #                                   ("" for none, a first start); QB_EXE
 #   qb_session [--tray]             a session (always with the compositor)
-#   qb_start                        starts QB_EXE; QB_PID
+#   qb_start                        starts QB_EXE (under the command in the array QB_RUN,
+#                                   when set); QB_PID
 #   qb_start_settled WIN            starts it, waits out the splash, makes WIN active
 #   qb_stop                         SIGTERM; true when it ends with status 0 within 10 s
 #   qb_ended SECS                   waits for it to end; QB_STATUS
@@ -47,6 +48,7 @@ QB_PID=
 QB_STATUS=
 QB_LOG=
 QB_SHOT=
+QB_RUN=()
 
 qb_note() { echo "$QB_NAME: $*" >&2; }
 qb_pass() { echo "PASS: $QB_NAME: $*"; }
@@ -144,7 +146,7 @@ qb_session() {
 
 qb_start() {
   echo "=== start $(date +%T) ===" >>"$QB_LOG"
-  "$QB_EXE" >>"$QB_LOG" 2>&1 </dev/null &
+  "${QB_RUN[@]}" "$QB_EXE" >>"$QB_LOG" 2>&1 </dev/null &
   QB_PID=$!
   qb_session_track "$QB_PID"
 }

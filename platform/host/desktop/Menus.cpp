@@ -93,14 +93,24 @@ void DesktopHost::PopupMenu(Window& owner, const MenuItem& base, int screenX, in
     }
     QAction* action = menu->addAction(QString::fromStdString(item->Text));
     action->setEnabled(item->Enabled);
-    QObject::connect(action, &QAction::triggered, &anchor_, [this, shared, i] {
-      Deliver([shared, i] {
-        if (*shared) (*shared)(i);
-      });
-    });
+    // Queued: the choice may open a message box, whose loop must not run
+    // inside the menu's own event handling (the menu goes meanwhile).
+    QObject::connect(
+        action, &QAction::triggered, &anchor_,
+        [this, shared, i] {
+          Deliver([shared, i] {
+            if (*shared) (*shared)(i);
+          });
+        },
+        Qt::QueuedConnection);
   }
-  // triggered arrives after the menu hid; deleteLater waits for it.
-  QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+  // triggered arrives after the menu hid; the menu goes after the choice.
+  QObject::connect(
+      menu, &QMenu::aboutToHide, &anchor_,
+      [gone = QPointer<QMenu>(menu)] {
+        if (gone) gone->deleteLater();
+      },
+      Qt::QueuedConnection);
   menu->popup(QPoint(screenX, screenY));
 }
 

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2317 # the little functions run through qb_check and qb_wait
+# End to end, keys in a window and a message box that waits:
+# - in the preferences window, after a box is changed, Escape is Cancel (the
+#   window fades out, ProcessPref stays) and Return is OK (the window closes,
+#   ProcessPref holds the change);
+# - "Kill Process" refused by the system (kill() fails with EPERM) shows
+#   "Can't kill the process. 1" in a message box that waits: the palette stays
+#   as it is until the box's OK, and fades out after it.
+#
+#   test_dialogs.sh <path to Quillbar> <path to qb_no_kill>
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$here/lib.sh"
+
+qb_begin desktop_dialogs "${1:-}"
+no_kill=${2:-}
+[[ -x $no_kill ]] || qb_abort "no qb_no_kill given: '$no_kill'"
+qb_bundle "$QB_DEFAULT_PREF"
+qb_session --tray
+qb_start_x XLOGO XLogo xlogo -geometry 120x120+20+460
+QB_RUN=("$no_kill")
+qb_start_settled "$XLOGO_WIN"
+
+PREFS_ITEM=3   # in the tray menu's File menu
+KILL=4         # in the palette's contextual menu
+pref_bytes() { od -An -tx1 "$QB_PREF" 2>/dev/null | tr -d ' \n'; }
+default_pref=00000000000001010100
+
+# Opens the preferences from the tray menu and ticks "Shift Key"; the click
+# gives the window the keyboard focus.
+prefs_with_shift() {
+  local w
+  qb_tray_menu $PREFS_ITEM || return 1
+  w=$(qb_wait_window PrefWin 10) && qb_wait_opacity "$w" 100 5 && qb_geometry "$w" || return 1
+  qb_click $((GX + 58)) $((GY + 136))
+  qb_wait 5 qb_is_active "$w"
+}
+
+# --- Escape and Return in the preferences window ---------------------------------
+prefs_with_shift || qb_abort "no preferences window with the focus"
+qb_shot prefs-shift >/dev/null
+xdo key Escape >/dev/null
+qb_check "Escape fades the preferences window out and closes it" qb_wait_no_window PrefWin 10
+qb_check "... and ProcessPref stays as it was: $(pref_bytes)" test "$(pref_bytes)" = $default_pref
+
+prefs_with_shift || qb_abort "no preferences window with the focus"
+xdo key Return >/dev/null
+qb_check "Return closes the preferences window" qb_wait_no_window PrefWin 10
+qb_check "... and ProcessPref now holds Shift on: $(pref_bytes)" test "$(pref_bytes)" = 00000000000001010101
+
+# --- a kill the system refuses ---------------------------------------------------
+qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"
+qb_palette_from_tray || qb_abort "the tray icon shows no palette"
+qb_check "the palette lists xlogo and Quillbar" test "$COUNT" -eq 2
+pal=$PAL
+qb_icon_menu 0 $KILL || qb_abort "no contextual menu on xlogo's icon"
+box=$(qb_wait_window_of_type DIALOG 10) || qb_abort "no message box after the refused kill"
+qb_check "the message box is Quillbar's" qb_titled "$box" Quillbar
+qb_geometry "$box"
+qb_click $((GX + GW / 2)) $((GY + 18)) 1 3   # selects its line
+primary() { timeout 3 xclip -o -selection primary 2>/dev/null; }
+says() { [[ $(primary) == "Can't kill the process. 1" ]]; }
+if qb_wait 5 says; then
+  qb_pass "it says \"Can't kill the process. 1\""
+else
+  qb_fail "it says \"Can't kill the process. 1\" (selected: '$(primary)')"
+fi
+# While the box waits the palette neither fades nor closes.
+palette_intact() { [[ $(qb_window ProcessWin) == "$pal" ]] && _qb_opacity_at_least "$pal" 100; }
+qb_check "the palette stays, opaque, while the box waits" qb_not qb_wait 2 qb_not palette_intact
+qb_shot kill-refused >/dev/null
+qb_check "xlogo still runs" qb_running "$XLOGO_PID"
+xdo windowactivate "$box" >/dev/null
+qb_wait 5 qb_is_active "$box" && xdo key Return >/dev/null
+qb_check "Return is the box's OK" qb_wait 5 qb_not qb_window_of_type DIALOG
+qb_check "... after which the palette fades out" qb_wait_no_window ProcessWin 10
+
+qb_check "SIGTERM ends Quillbar with status 0" qb_stop
+qb_finish
