@@ -28,26 +28,31 @@ KILL=4         # in the palette's contextual menu
 pref_bytes() { od -An -tx1 "$QB_PREF" 2>/dev/null | tr -d ' \n'; }
 default_pref=00000000000001010100
 
+# closed WIN SECS: waits up to SECS for the X window WIN to be destroyed (a
+# window closed is gone, one hidden with the program is not).
+gone() { [[ $(timeout 5 xwininfo -id "$1" 2>&1) == *"Bad Drawable"* ]]; }
+closed() { qb_wait "$2" gone "$1"; }
+
 # Opens the preferences from the tray menu and ticks "Shift Key"; the click
-# gives the window the keyboard focus.
+# gives the window the keyboard focus. The window in PREFS.
 prefs_with_shift() {
-  local w
   qb_tray_menu $PREFS_ITEM || return 1
-  w=$(qb_wait_window PrefWin 10) && qb_wait_opacity "$w" 100 5 && qb_geometry "$w" || return 1
+  PREFS=$(qb_wait_window PrefWin 10) && qb_wait_opacity "$PREFS" 100 5 && qb_geometry "$PREFS" ||
+    return 1
   qb_click $((GX + 58)) $((GY + 136))
-  qb_wait 5 qb_is_active "$w"
+  qb_wait 5 qb_is_active "$PREFS"
 }
 
 # --- Escape and Return in the preferences window ---------------------------------
 prefs_with_shift || qb_abort "no preferences window with the focus"
 qb_shot prefs-shift >/dev/null
 xdo key Escape >/dev/null
-qb_check "Escape fades the preferences window out and closes it" qb_wait_no_window PrefWin 10
+qb_check "Escape fades the preferences window out and closes it" closed "$PREFS" 10
 qb_check "... and ProcessPref stays as it was: $(pref_bytes)" test "$(pref_bytes)" = $default_pref
 
 prefs_with_shift || qb_abort "no preferences window with the focus"
 xdo key Return >/dev/null
-qb_check "Return closes the preferences window" qb_wait_no_window PrefWin 10
+qb_check "Return closes the preferences window" closed "$PREFS" 10
 qb_check "... and ProcessPref now holds Shift on: $(pref_bytes)" test "$(pref_bytes)" = 00000000000001010101
 
 # --- a kill the system refuses ---------------------------------------------------
@@ -75,7 +80,7 @@ qb_check "xlogo still runs" qb_running "$XLOGO_PID"
 xdo windowactivate "$box" >/dev/null
 qb_wait 5 qb_is_active "$box" && xdo key Return >/dev/null
 qb_check "Return is the box's OK" qb_wait 5 qb_not qb_window_of_type DIALOG
-qb_check "... after which the palette fades out" qb_wait_no_window ProcessWin 10
+qb_check "... after which the palette fades out" closed "$pal" 10
 
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 qb_finish

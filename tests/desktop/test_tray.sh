@@ -4,7 +4,7 @@
 # - with a tray host (trayer) the icon sits in the tray, and a click on it
 #   shows the palette, the next hides it, the next shows it again;
 # - on a desktop without a tray the program says "This example needs Mac OS X."
-#   in a message box instead, and goes on running.
+#   in a message box instead, and start-up goes on after its OK.
 #
 #   test_tray.sh <path to Quillbar.app/Contents/MacOS/Quillbar>
 set -uo pipefail
@@ -46,6 +46,7 @@ qb_start
 box=$(qb_wait_window_of_type DIALOG 30) || qb_abort "no message box without a tray"
 qb_check "the message box is Quillbar's" qb_titled "$box" Quillbar
 qb_wait_opacity "$box" 100 5
+qb_check "start-up waits for the message's OK: no splash yet" qb_not qb_window StartWin
 qb_shot no-tray-message >/dev/null
 # Its text is selectable: a triple click on the line puts it in PRIMARY.
 qb_geometry "$box"
@@ -60,6 +61,7 @@ fi
 xdo windowactivate "$box" >/dev/null
 qb_wait 5 qb_is_active "$box" && xdo key Return >/dev/null
 qb_check "Return closes the message box" qb_wait 5 qb_not qb_window_of_type DIALOG
+qb_check "... and start-up goes on with the splash" qb_wait_window StartWin 10
 qb_check "Quillbar goes on running without a tray" qb_running "$QB_PID"
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 qb_finish
