@@ -27,6 +27,8 @@
 #   qb_geometry WIN                 GX GY GW GH: the window's own area on the screen
 #   qb_palette SECS                 waits for the palette: PAL PX PY PW PH CELL COUNT
 #   qb_tray_menu DOWNS              chooses an item of the tray menu's File menu
+#   qb_box_says BOX TEXT            checks what the message box BOX says
+#   qb_box_return BOX               Return on the message box BOX
 #   qb_shot NAME                    a screenshot $ARTEFACT_DIR/<test>_NAME.png; QB_SHOT
 
 _qb_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -49,6 +51,7 @@ QB_STATUS=
 QB_LOG=
 QB_SHOT=
 QB_RUN=()
+QB_PRIMARY=
 
 qb_note() { echo "$QB_NAME: $*" >&2; }
 qb_pass() { echo "PASS: $QB_NAME: $*"; }
@@ -527,6 +530,29 @@ qb_icon_menu() {
   qb_hover_icon "$1" || return 1
   xdo click 3 >/dev/null
   qb_menu_choose "$2"
+}
+
+_qb_primary_is() {
+  QB_PRIMARY=$(timeout 3 xclip -o -selection primary 2>/dev/null)
+  [[ $QB_PRIMARY == "$1" ]]
+}
+
+# Checks that the message box BOX says TEXT: its text is selectable, and a
+# triple click on its line puts the line in PRIMARY.
+qb_box_says() {
+  QB_PRIMARY=
+  qb_geometry "$1" && qb_click $((GX + GW / 2)) $((GY + 18)) 1 3
+  if qb_wait 5 _qb_primary_is "$2"; then
+    qb_pass "the message box says \"$2\""
+  else
+    qb_fail "the message box says \"$2\" (selected: '$QB_PRIMARY')"
+  fi
+}
+
+# Presses Return on the message box BOX: its OK.
+qb_box_return() {
+  xdo windowactivate "$1" >/dev/null
+  qb_wait 5 qb_is_active "$1" && xdo key Return >/dev/null
 }
 
 qb_shot() {

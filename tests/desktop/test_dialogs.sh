@@ -63,22 +63,13 @@ pal=$PAL
 qb_icon_menu 0 $KILL || qb_abort "no contextual menu on xlogo's icon"
 box=$(qb_wait_window_of_type DIALOG 10) || qb_abort "no message box after the refused kill"
 qb_check "the message box is Quillbar's" qb_titled "$box" Quillbar
-qb_geometry "$box"
-qb_click $((GX + GW / 2)) $((GY + 18)) 1 3   # selects its line
-primary() { timeout 3 xclip -o -selection primary 2>/dev/null; }
-says() { [[ $(primary) == "Can't kill the process. 1" ]]; }
-if qb_wait 5 says; then
-  qb_pass "it says \"Can't kill the process. 1\""
-else
-  qb_fail "it says \"Can't kill the process. 1\" (selected: '$(primary)')"
-fi
+qb_box_says "$box" "Can't kill the process. 1"
 # While the box waits the palette neither fades nor closes.
 palette_intact() { [[ $(qb_window ProcessWin) == "$pal" ]] && _qb_opacity_at_least "$pal" 100; }
 qb_check "the palette stays, opaque, while the box waits" qb_not qb_wait 2 qb_not palette_intact
 qb_shot kill-refused >/dev/null
 qb_check "xlogo still runs" qb_running "$XLOGO_PID"
-xdo windowactivate "$box" >/dev/null
-qb_wait 5 qb_is_active "$box" && xdo key Return >/dev/null
+qb_box_return "$box"
 qb_check "Return is the box's OK" qb_wait 5 qb_not qb_window_of_type DIALOG
 qb_check "... after which the palette fades out" closed "$pal" 10
 

@@ -48,18 +48,8 @@ qb_check "the message box is Quillbar's" qb_titled "$box" Quillbar
 qb_wait_opacity "$box" 100 5
 qb_check "start-up waits for the message's OK: no splash yet" qb_not qb_window StartWin
 qb_shot no-tray-message >/dev/null
-# Its text is selectable: a triple click on the line puts it in PRIMARY.
-qb_geometry "$box"
-qb_click $((GX + GW / 2)) $((GY + 18)) 1 3
-primary() { timeout 3 xclip -o -selection primary 2>/dev/null; }
-says() { [[ $(primary) == "This example needs Mac OS X." ]]; }
-if qb_wait 5 says; then
-  qb_pass "the message box says \"This example needs Mac OS X.\""
-else
-  qb_fail "the message box says \"This example needs Mac OS X.\" (selected: '$(primary)')"
-fi
-xdo windowactivate "$box" >/dev/null
-qb_wait 5 qb_is_active "$box" && xdo key Return >/dev/null
+qb_box_says "$box" "This example needs Mac OS X."
+qb_box_return "$box"
 qb_check "Return closes the message box" qb_wait 5 qb_not qb_window_of_type DIALOG
 qb_check "... and start-up goes on with the splash" qb_wait_window StartWin 10
 qb_check "Quillbar goes on running without a tray" qb_running "$QB_PID"
