@@ -100,6 +100,7 @@ class Host {
   virtual void ScreenSize(int& width, int& height) = 0;
   virtual void PlaySound(const std::vector<uint8_t>& bytes) = 0;
   virtual std::string LocalAddress() = 0;
+  // A modal message box; returns when the user has answered it with OK.
   virtual void MsgBox(const std::string& message) = 0;
   virtual void ShowURL(const std::string& url) = 0;
   virtual std::string ExecutablePath() = 0;
