@@ -64,6 +64,10 @@ qb_icon_menu 0 $KILL || qb_abort "no contextual menu on xlogo's icon"
 box=$(qb_wait_window_of_type DIALOG 10) || qb_abort "no message box after the refused kill"
 qb_check "the message box is Quillbar's" qb_titled "$box" Quillbar
 qb_box_says "$box" "Can't kill the process. 1"
+tip=$(qb_window ToolTipWin)
+# shellcheck disable=SC2086 # no tip, no word
+qb_check "the box stands above the palette and its name tip" \
+  test "$(qb_topmost_of "$box" "$pal" $tip)" = "$box"
 # While the box waits the palette neither fades nor closes.
 palette_intact() { [[ $(qb_window ProcessWin) == "$pal" ]] && _qb_opacity_at_least "$pal" 100; }
 qb_check "the palette stays, opaque, while the box waits" qb_not qb_wait 2 qb_not palette_intact

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QWindow>
@@ -428,6 +429,31 @@ void DesktopHost::SettleHides() {
   }
 }
 
+void DesktopHost::StackUnder(uint32_t window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  // The child of the root that holds the window: its frame, or itself.
+  xcb_window_t top = window;
+  for (int level = 0; level < 16; ++level) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+    if (!tree) return;
+    const bool onRoot = tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE;
+    const xcb_window_t parent = tree->parent;
+    free(tree);
+    if (onRoot) break;
+    top = parent;
+  }
+  // Oldest first: each goes right under the window, over the one before.
+  for (auto* w : windows_) {
+    if (!w->PopUp() || !w->isVisible()) continue;
+    const uint32_t values[] = {top, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c, static_cast<xcb_window_t>(w->winId()),
+                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+  }
+  xcb_flush(c);
+}
+
 void DesktopHost::KeepPopUpsOnTop() {
   if (restackQueued_) return;
   restackQueued_ = true;
@@ -436,6 +462,12 @@ void DesktopHost::KeepPopUpsOnTop() {
       &anchor_,
       [this] {
         restackQueued_ = false;
+        // A message box up stays above them, as it waits for the user: they
+        // go right under it (a managed window is not raised over them).
+        if (!boxes_.empty() && boxes_.back()) {
+          StackUnder(static_cast<uint32_t>(boxes_.back()->winId()));
+          return;
+        }
         // Oldest first: the name tip ends above the palette it belongs to.
         for (auto* w : windows_) {
           if (w->PopUp() && w->isVisible()) w->raise();

@@ -106,6 +106,8 @@ class DesktopHost final : public Host {
   // stacked over them (a window manager raising a window it manages) puts
   // them back on top, soon.
   void KeepPopUpsOnTop();
+  // Puts the pop-ups right under the program's window `window` (an X id).
+  void StackUnder(uint32_t window);
   void CheckFocusSoon();
   // Control+key for the menu bar's Cmd+key items; true when it chose one.
   bool HandleShortcut(QKeyEvent* e);

@@ -163,8 +163,12 @@ void DesktopHost::MsgBox(const std::string& message) {
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   QPointer<QMessageBox> up(&box);
   boxes_.push_back(up);
+  // Above the pop-ups too, which bypass the window manager.
+  box.show();
+  KeepPopUpsOnTop();
   box.exec();
   boxes_.erase(std::remove(boxes_.begin(), boxes_.end(), up), boxes_.end());
+  KeepPopUpsOnTop();
 }
 
 void DesktopHost::CloseBoxes() {
