@@ -154,12 +154,19 @@ qb_start() {
   qb_session_track "$QB_PID"
 }
 
-# Starts the program and waits out its start-up: the splash comes and goes.
+_qb_splash_or_box() { qb_window StartWin || qb_window_of_type DIALOG; }
+
+# Starts the program and waits out its start-up: the splash comes and goes
+# (after the OK of the message a desktop without a tray brings).
 # Then WIN (another program's window) is made active and whatever palette the
 # start-up showed is waited away, so the test begins from a closed palette
 # whether or not the program had the focus at its start.
 qb_start_settled() {
+  local box
   qb_start
+  qb_wait 30 _qb_splash_or_box >/dev/null || qb_abort "no splash window at start-up"
+  # Without a tray the program first says so, and start-up goes on after the OK.
+  if box=$(qb_window_of_type DIALOG); then qb_box_return "$box"; fi
   qb_wait_window StartWin 30 >/dev/null || qb_abort "no splash window at start-up"
   qb_wait_no_window StartWin 15 || qb_abort "the splash window stays"
   # The splash's close shows the palette unless the program was deactivated
