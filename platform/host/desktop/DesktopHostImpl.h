@@ -120,7 +120,7 @@ class DesktopHost final : public Host {
   // Answers the message boxes that are up, so that the handlers waiting on
   // them go on (the program is ending).
   void CloseBoxes();
-  // Qt objects handed out (trays, menus, boxes) go before the application does.
+  // Qt objects handed out (trays, menus) go before the application does.
   void Own(QObject* o);
   QObject* Anchor() { return &anchor_; }
   // The click sound's temporary files go; plain system calls only, so it may
