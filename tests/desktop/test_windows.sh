@@ -52,6 +52,12 @@ qb_check "a Quillbar window has the focus" qb_wait 5 qb_ours_focused
 xdo key ctrl+comma >/dev/null
 if qb_check "Ctrl+, there opens the preferences window" opened PrefWin 100; then
   qb_shot prefs-from-shortcut >/dev/null
+  prefs_over_palette() {
+    local prefs palette
+    prefs=$(qb_window PrefWin) && palette=$(qb_window ProcessWin) || return 1
+    [[ $(qb_topmost_of "$palette" "$prefs") == "$prefs" ]]
+  }
+  qb_check "... above the palette it was opened from" qb_wait 5 prefs_over_palette
   cancel_prefs
 fi
 

@@ -224,7 +224,12 @@ DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x
 
   // The program is active while one of its windows has the keyboard focus.
   QObject::connect(app_.get(), &QGuiApplication::focusWindowChanged, &anchor_,
-                   [this](QWindow* w) { OnFocusWindow(w); });
+                   [this](QWindow* w) {
+                     for (auto* ours : windows_) {
+                       if (w && ours->windowHandle() == w && !ours->PopUp()) Fronted(ours);
+                     }
+                     OnFocusWindow(w);
+                   });
 
   app_->installEventFilter(new UserFocusNoter(*this, &anchor_));
 
@@ -454,6 +459,12 @@ void DesktopHost::StackUnder(uint32_t window) {
   xcb_flush(c);
 }
 
+void DesktopHost::Fronted(DesktopWindowWidget* w) {
+  w->SetFrontedAt(++fronts_);
+  if (w->PopUp()) popUpsAt_ = fronts_;
+  KeepPopUpsOnTop();
+}
+
 void DesktopHost::KeepPopUpsOnTop() {
   if (restackQueued_) return;
   restackQueued_ = true;
@@ -466,6 +477,19 @@ void DesktopHost::KeepPopUpsOnTop() {
         // go right under it (a managed window is not raised over them).
         if (!boxes_.empty() && boxes_.back()) {
           StackUnder(static_cast<uint32_t>(boxes_.back()->winId()));
+          return;
+        }
+        // As among windows of one level: one of ours shown or focused after
+        // the pop-ups (the preferences opened from the palette) stays above them.
+        DesktopWindowWidget* newer = nullptr;
+        for (auto* w : windows_) {
+          if (!w->PopUp() && w->isVisible() && w->FrontedAt() > popUpsAt_ &&
+              (!newer || w->FrontedAt() > newer->FrontedAt())) {
+            newer = w;
+          }
+        }
+        if (newer) {
+          StackUnder(static_cast<uint32_t>(newer->winId()));
           return;
         }
         // Oldest first: the name tip ends above the palette it belongs to.

@@ -108,6 +108,8 @@ class DesktopHost final : public Host {
   void KeepPopUpsOnTop();
   // Puts the pop-ups right under the program's window `window` (an X id).
   void StackUnder(uint32_t window);
+  // A window of ours came to the front: the pop-ups follow the newest.
+  void Fronted(DesktopWindowWidget* w);
   void CheckFocusSoon();
   // Control+key for the menu bar's Cmd+key items; true when it chose one.
   bool HandleShortcut(QKeyEvent* e);
@@ -195,6 +197,8 @@ class DesktopHost final : public Host {
   std::vector<QPointer<DesktopWindowWidget>> pendingHides_;
   std::unique_ptr<StackWatch> stackWatch_;
   bool restackQueued_ = false;
+  uint64_t fronts_ = 0;     // counts windows coming to the front
+  uint64_t popUpsAt_ = 0;   // when a pop-up last did
   std::vector<QPointer<QObject>> owned_;       // trays, menus: gone before the app
   std::vector<QPointer<QMessageBox>> boxes_;   // message boxes up, innermost last
 

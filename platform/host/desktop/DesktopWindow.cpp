@@ -280,6 +280,7 @@ void DesktopWindow::SetVisible(bool visible) {
   // Showing any window brings a hidden program back.
   if (host_.AppHidden()) host_.ShowOwnWindows();
   const bool focus = widget_->HasArea() && host_.TakeFocusRequest();
+  if (!widget_->isVisible()) host_.Fronted(widget_);
   widget_->ShowOnScreen(focus || !widget_->Floating());
 }
 
@@ -289,6 +290,7 @@ void DesktopWindow::BringToFront() {
   // it): bringing it forward shows the program again, as showing one does.
   if (widget_->WantVisible() && host_.AppHidden()) host_.ShowOwnWindows();
   if (!widget_->isVisible()) return;
+  host_.Fronted(widget_);
   widget_->raise();
   if (host_.TakeFocusRequest()) widget_->activateWindow();
 }

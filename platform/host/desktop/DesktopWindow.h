@@ -35,6 +35,10 @@ class DesktopWindowWidget : public QWidget {
   bool Floating() const { return floating_; }
   // Out of the window manager's hands (override-redirect).
   bool PopUp() const { return popUp_; }
+  // When the window last came to the front (shown, raised or focused), in the
+  // host's count: the pop-ups stand under a window of ours newer than they are.
+  uint64_t FrontedAt() const { return frontedAt_; }
+  void SetFrontedAt(uint64_t at) { frontedAt_ = at; }
   // Reports the pointer's leaving if it is no longer over the window (after a
   // popup menu, which holds back the leave its opening causes).
   void PointerCheck();
@@ -61,6 +65,7 @@ class DesktopWindowWidget : public QWidget {
   bool popUp_ = false;
   bool translucent_ = false;
   bool wantVisible_ = false;
+  uint64_t frontedAt_ = 0;
   // Positions the program asked for that the window system has not reported
   // back yet; a reported move to anything else is the user's.
   std::deque<QPoint> requested_;
