@@ -12,7 +12,9 @@
 #   palette stays open, one cell shorter, centred again, and keeps the focus;
 # - a saved top above the screen or low enough to leave only a sliver of the
 #   palette opens it wholly on the screen with the strip beside it, and the
-#   file keeps what was saved.
+#   file keeps what was saved;
+# - a drag of the palette's background still moves it, its strip with it, and
+#   saves its top.
 #
 #   test_popups.sh <path to Quillbar.app/Contents/MacOS/Quillbar> [screen WxHxD]
 set -uo pipefail
@@ -134,6 +136,22 @@ qb_check "... Quillbar keeps the focus" qb_ours_focused
 qb_check "... its window was never unmapped" qb_not grep -q UnmapNotify "$QB_WORK/palette-events"
 qb_check "... and it did change size" grep -q ConfigureNotify "$QB_WORK/palette-events"
 qb_check "... and the strip stays" qb_window OptionFunctionWin
+
+# --- the background drag, which the program now does itself -----------------------
+before_top=$PY
+xdo mousemove $((PX + 5)) $((PY + PH / 2)) mousedown 1 >/dev/null
+for step in 10 20 30 40; do
+  xdo mousemove $((PX + 5)) $((PY + PH / 2 + step)) >/dev/null
+  sleep 0.1
+done
+xdo mouseup 1 >/dev/null
+moved() { qb_palette 1 && ((PY == before_top + 40)); }
+qb_check "a drag of the background moves the palette 40 pixels down" qb_wait 3 moved
+{ strip=$(qb_window OptionFunctionWin) && qb_geometry "$strip"; } || qb_abort "no strip"
+qb_check "... its strip follows (${GW}x${GH}+${GX}+${GY})" \
+  test $((GY + GH)) -eq "$PY" -o "$GY" -eq $((PY + PH))
+saved_top() { od -An -j2 -N2 -td2 --endian=big "$QB_PREF" 2>/dev/null | tr -d ' '; }
+qb_check "... and the file holds its new top ($(saved_top))" qb_wait 3 test "$(saved_top)" = "$PY"
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 
 # --- saved tops that leave the palette (partly) off the screen ---------------------
