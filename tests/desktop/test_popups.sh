@@ -77,24 +77,8 @@ for shown_by in tray chord; do
 done
 
 # --- stacked by the program ---------------------------------------------------------
-# The root's child that holds a window (a managed window's frame).
-root_child() {
-  local w=$1 up tree
-  while :; do
-    tree=$(timeout 5 xwininfo -children -id "$w" 2>/dev/null) || return 1
-    up=$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")
-    [[ -n $up && $up != 0x0 ]] || return 1
-    [[ $up == "$(sed -n 's/^ *Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")" ]] && break
-    w=$up
-  done
-  printf '0x%x\n' "$w"
-}
-stacked_above() { # WIN OTHER: WIN's root child is higher (listed first, top down)
-  local a b
-  a=$(root_child "$1") && b=$(root_child "$2") || return 1
-  timeout 5 xwininfo -root -children 2>/dev/null |
-    awk -v a="$a" -v b="$b" '$1 == a {print "yes"; exit} $1 == b {exit}' | grep -q yes
-}
+# WIN stands higher than OTHER, both on screen.
+stacked_above() { qb_topmost_of "$2" >/dev/null && [[ $(qb_topmost_of "$1" "$2") == "$1" ]]; }
 qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"
 qb_wait_palette_closed 15 || qb_abort "the palette stays while xlogo is active"
 qb_point 5 5

@@ -118,6 +118,14 @@ class UserFocusNoter : public QObject {
   DesktopHost& host_;
 };
 
+// A window Qt made for the program (its X id).
+bool IsQtWindow(xcb_window_t w) {
+  for (QWindow* q : QGuiApplication::allWindows()) {
+    if (q->handle() && static_cast<xcb_window_t>(q->winId()) == w) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Watches the stacking of the root's children on a connection of its own (so
@@ -156,7 +164,7 @@ class StackWatch {
       const auto* n = reinterpret_cast<const xcb_map_notify_event_t*>(e);
       if ((kind == XCB_CONFIGURE_NOTIFY || kind == XCB_MAP_NOTIFY ||
            kind == XCB_CIRCULATE_NOTIFY) &&
-          n->event == root_ && !IsOurs(n->window)) {
+          n->event == root_ && !IsQtWindow(n->window)) {
         changed = true;
       }
       free(e);
@@ -164,13 +172,6 @@ class StackWatch {
     // A broken connection: the display is gone, which Qt's connection reports.
     if (xcb_connection_has_error(c_)) notifier_->setEnabled(false);
     if (changed) changed_();
-  }
-
-  static bool IsOurs(xcb_window_t w) {
-    for (QWindow* q : QGuiApplication::allWindows()) {
-      if (q->handle() && static_cast<xcb_window_t>(q->winId()) == w) return true;
-    }
-    return false;
   }
 
   xcb_connection_t* c_ = nullptr;
@@ -538,10 +539,7 @@ void DesktopHost::NoteUserFocus() {
 
 bool DesktopHost::IsOwnWindow(x11::WindowId w) {
   if (w == 0) return false;
-  for (QWindow* win : QGuiApplication::allWindows()) {
-    if (win->handle() && static_cast<x11::WindowId>(win->winId()) == w) return true;
-  }
-  return x_.WindowPid(w) == getpid();
+  return IsQtWindow(static_cast<xcb_window_t>(w)) || x_.WindowPid(w) == getpid();
 }
 
 void DesktopHost::HandleXEvents() {
