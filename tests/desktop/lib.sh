@@ -321,6 +321,14 @@ _qb_root_child() {
   return 1
 }
 
+# W is itself a child of the root: 0 yes, 1 no (it sits inside another
+# window), 2 when it cannot be read.
+_qb_on_root() {
+  local top
+  top=$(_qb_root_child "$1") || return 2
+  [[ $top == "$(printf '0x%x' "$1")" ]]
+}
+
 qb_titled() { [[ $(timeout 5 xprop -id "$1" WM_NAME 2>/dev/null) == *"= \"$2\"" ]]; }
 
 qb_iconic() { timeout 5 xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
@@ -455,12 +463,11 @@ qb_hover_icon() {
 # the window manager's own tray in fluxbox's and icewm's toolbars): it bypasses
 # the window manager, carries no role, and its parent is not the root.
 qb_tray_icon() {
-  local w tree
+  local w
   for w in $(xdo search --onlyvisible --pid "$QB_PID"); do
     _qb_menu_like "$w" || continue
-    tree=$(timeout 5 xwininfo -children -id "$w" 2>/dev/null) || continue
-    if [[ $(sed -n 's/^ *Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree") != \
-      "$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")" ]]; then
+    _qb_on_root "$w"
+    if (($? == 1)); then
       echo "$w"
       return 0
     fi
@@ -510,12 +517,9 @@ qb_palette_from_tray() {
 # A popup menu of the program that is open: an override-redirect window right
 # on the root without a role (the tray icon is one too, but inside the tray).
 qb_menu() {
-  local w tree
+  local w
   for w in $(xdo search --onlyvisible --pid "$QB_PID"); do
-    _qb_menu_like "$w" || continue
-    tree=$(timeout 5 xwininfo -children -id "$w" 2>/dev/null) || continue
-    if [[ $(sed -n 's/^ *Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree") == \
-      "$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")" ]]; then
+    if _qb_menu_like "$w" && _qb_on_root "$w"; then
       echo "$w"
       return 0
     fi

@@ -20,9 +20,10 @@ namespace qb {
 namespace {
 
 // Never pid 1, never another user's process, whatever a window claims.
-bool MayActOn(int pid) {
-  return rules::MayActOn(pid, getpid(), rules::OwnerOf(pid), static_cast<long>(getuid()));
+bool MayActOn(int pid, long owner) {
+  return rules::MayActOn(pid, getpid(), owner, static_cast<long>(getuid()));
 }
+bool MayActOn(int pid) { return MayActOn(pid, rules::OwnerOf(pid)); }
 
 using rules::ExecutableOf;
 using rules::StartTimeOf;
@@ -118,8 +119,9 @@ void DesktopHost::QuitProcess(int pid) {
 
 int DesktopHost::KillProcess(int pid) {
   if (pid <= 0) return EINVAL;  // 0 and -1 would reach whole groups
-  if (rules::OwnerOf(pid) < 0) return ESRCH;
-  if (!MayActOn(pid)) return EPERM;
+  const long owner = rules::OwnerOf(pid);
+  if (owner < 0) return ESRCH;
+  if (!MayActOn(pid, owner)) return EPERM;
   return ::kill(pid, SIGKILL) == 0 ? 0 : errno;
 }
 
