@@ -25,13 +25,9 @@ bool MayActOn(int pid, long owner) {
 }
 bool MayActOn(int pid) { return MayActOn(pid, rules::OwnerOf(pid)); }
 
+using rules::BaseName;
 using rules::ExecutableOf;
 using rules::StartTimeOf;
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // A bundle folder holds its executable somewhere inside.
 bool IsBundleOf(const std::string& dir, const std::string& exe) {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/host/desktop/rules/HostRules.h"
+
 namespace fs = std::filesystem;
 
 namespace qb::rules {
@@ -70,11 +72,6 @@ std::vector<std::string> SplitList(const std::string& v) {
 
 bool Has(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string Canonical(const std::string& path) {

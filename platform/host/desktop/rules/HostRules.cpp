@@ -58,6 +58,11 @@ bool MayActOn(int pid, int self, long ownerUid, long userUid) {
   return ownerUid >= 0 && ownerUid == userUid;
 }
 
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string FileUri(const std::string& path) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out = "file://";

@@ -37,6 +37,9 @@ struct KeyFocus {
 enum class KeyRoute { AsItIs, BackToUser, ToDesktop };
 KeyRoute RouteKeys(const KeyFocus& now, bool pointerOverOwn, const KeyFocus& user);
 
+// The last part of a path: the file's own name.
+std::string BaseName(const std::string& path);
+
 // file:// URI of an absolute path, every byte but the unreserved ones and '/'
 // percent-encoded, so that any name, UTF-8 or not, survives intact.
 std::string FileUri(const std::string& path);
