@@ -192,7 +192,9 @@ DesktopHostPtr MakeDesktopHost(int& argc, char** argv) {
 }
 
 DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x)
-    : app_(std::make_unique<QApplication>(argc, argv)), session_(std::move(x)) {
+    : app_(std::make_unique<QApplication>(argc, argv)),
+      session_(std::move(x)),
+      timing_(!qEnvironmentVariableIsEmpty("QUILLBAR_TIMING")) {
   clock_.start();
   gLiveHost = this;
   if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
@@ -303,10 +305,21 @@ void DesktopHost::OnWake() {
   tickPosted_ = true;
   Post([this] {
     tickPosted_ = false;
+    if (timing_) {
+      tickStart_ = std::chrono::steady_clock::now();
+      inTick_ = true;
+    }
     // The framework makes each tick a dispatch of its own.
     Runtime::DeliverDueTimers(NowMs());
+    inTick_ = false;
     WakeAt(Runtime::NextDue());
   });
+}
+
+void DesktopHost::NoteMapped(const DesktopWindowWidget* w) {
+  if (!timing_ || !inTick_ || w->objectName() != QLatin1String("ProcessWin")) return;
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - tickStart_;
+  std::fprintf(stderr, "quillbar-timing: poll-to-map %.3f ms\n", took.count());
 }
 
 void DesktopHost::RunLoop() {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -111,6 +112,9 @@ class DesktopHost final : public Host {
   // A window of ours came to the front: the pop-ups follow the newest.
   void Fronted(DesktopWindowWidget* w);
   void CheckFocusSoon();
+  // With QUILLBAR_TIMING set, a line on stderr for each palette put on the
+  // screen during a timer tick: the time from the tick's start to its map.
+  void NoteMapped(const DesktopWindowWidget* w);
   // Control+key for the menu bar's Cmd+key items; true when it chose one.
   bool HandleShortcut(QKeyEvent* e);
   // The menu bar's menus as submenus of `menu`, enabled as the program says.
@@ -188,6 +192,9 @@ class DesktopHost final : public Host {
   bool looping_ = false;
   bool pumpScheduled_ = false;
   bool tickPosted_ = false;
+  const bool timing_;
+  std::chrono::steady_clock::time_point tickStart_{};
+  bool inTick_ = false;
 
   bool activeReported_ = false;
   bool focusRequested_ = false;

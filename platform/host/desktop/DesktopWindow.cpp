@@ -116,8 +116,10 @@ DesktopWindowWidget::~DesktopWindowWidget() { host_.Unregister(this); }
 
 void DesktopWindowWidget::ShowOnScreen(bool takeFocus) {
   if (!HasArea()) return;
-  if (floating_ && !popUp_ && !isVisible()) MarkOutOfTaskbar(this);
+  const bool wasVisible = isVisible();
+  if (floating_ && !popUp_ && !wasVisible) MarkOutOfTaskbar(this);
   show();
+  if (!wasVisible) host_.NoteMapped(this);
   raise();
   if (takeFocus) activateWindow();
 }
