@@ -2,9 +2,8 @@
 # shellcheck disable=SC2317 # the little functions run through qb_wait
 # The palette as the user feels it, on a real X display: for each count N of
 # running programs, a private Xvfb session (openbox, compositor, tray host), N
-# X programs (xlogo and xcalc first, then xterm, xclock, xeyes, xlogo, xcalc in
-# turn) and a private copy of the bundle (first-start settings,
-# QUILLBAR_TIMING=1); then
+# X programs (xterm, xclock, xeyes, xlogo, xcalc in turn) and a private copy
+# of the bundle (first-start settings, QUILLBAR_TIMING=1); then
 # - idle CPU: the program's CPU time over IDLE seconds with its palette
 #   closed, against the floor (desktop_floor, polling the modifier state
 #   every 100 ms on the same display) over the same seconds;
@@ -12,9 +11,10 @@
 #   Super+Alt+Control; the time from the last key to the palette's MapNotify;
 #   a random 0-100 ms pause between cycles), the first a warm-up;
 # - resident size after the 10th and the last of those cycles;
-# - release-to-active: RELEASES cycles letting go over the icon of xcalc,
-#   then xlogo, and so on: the time from the last key released to the root's
-#   _NET_ACTIVE_WINDOW naming that program's window;
+# - release-to-active: RELEASES cycles letting go over the icon of an xcalc,
+#   then of an xlogo, and so on (the two programs in the middle of the list):
+#   the time from the last key released to the root's _NET_ACTIVE_WINDOW
+#   naming that program's window;
 # - poll-to-map in the program: its own "quillbar-timing: poll-to-map" lines
 #   for the chords after the warm-up.
 # Prints a table per N with each figure's median, 90th percentile and
@@ -102,22 +102,38 @@ cpu_ms() {
   fi
 }
 
-# The programs: the first two are the ones the releases bring forward.
+# The programs, listed oldest first in the palette: the mix, with xlogo and
+# xcalc as programs K and K+1, whose icons stand mid-palette and so on the
+# screen even where the palette is wider than it; the releases bring those
+# two forward.
 kinds=(xterm xclock xeyes xlogo xcalc)
-program() { # I: starts program I of the mix, spread over the screen
-  local i=$1 x=$((20 + i * 37 % 1000)) y=$((250 + i * 23 % 380)) cmd
-  case ${kinds[i % 5]} in
-    xterm) cmd=(xterm -geometry 30x6+$x+$y) ;;
-    xclock) cmd=(xclock -geometry 100x100+$x+$y) ;;
-    xeyes) cmd=(xeyes -geometry 100x80+$x+$y) ;;
-    xlogo) cmd=(xlogo -geometry 100x100+$x+$y) ;;
-    xcalc) cmd=(xcalc -geometry +$x+$y) ;;
+program() { # I KIND: starts program I, spread over the screen
+  local i=$1 x y cmd
+  x=$((20 + i * 37 % 1000)) y=$((250 + i * 23 % 380))
+  case $2 in
+    xterm) cmd=(xterm -geometry "30x6+$x+$y") ;;
+    xclock) cmd=(xclock -geometry "100x100+$x+$y") ;;
+    xeyes) cmd=(xeyes -geometry "100x80+$x+$y") ;;
+    xlogo) cmd=(xlogo -geometry "100x100+$x+$y") ;;
+    xcalc) cmd=(xcalc -geometry "+$x+$y") ;;
   esac
   "${cmd[@]}" >>"$QB_WORK/x-programs.log" 2>&1 </dev/null &
   qb_session_track $!
   disown $!
 }
 clients_at_least() { (($(qb_clients | wc -l) >= $1)); }
+# The one client window that is not in the list $1: NEW.
+_one_new_client() {
+  NEW=$(comm -13 <(printf '%s\n' "$1") <(qb_clients | sort))
+  [[ -n $NEW && $NEW != *$'\n'* ]]
+}
+known() { # VAR I KIND: starts program I and sets VAR_WIN to its window
+  local before
+  before=$(qb_clients | sort)
+  program "$2" "$3"
+  qb_wait 30 _one_new_client "$before" || qb_abort "$3 mapped no window"
+  printf -v "${1}_WIN" '%s' "$NEW"
+}
 
 # One N in a subshell of its own (its session goes with it): its figures as
 # KEY VALUE lines in the file $2.
@@ -129,9 +145,14 @@ measure() {
   echo "load_before $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out"
   local base
   base=$(qb_clients | wc -l)
-  qb_start_x P0 XLogo xlogo -geometry 100x100+20+250
-  qb_start_x P1 XCalc xcalc -geometry +140+250
-  for ((i = 2; i < n; i++)); do program "$i"; done
+  # Each group started once the one before it has its windows: the palette
+  # lists the programs by their start.
+  local k=$(((n + 1) / 2 - 1))
+  for ((i = 0; i < k; i++)); do program "$i" "${kinds[i % 5]}"; done
+  qb_wait 120 clients_at_least $((base + k)) || qb_abort "fewer than $k programs mapped a window"
+  known P0 "$k" xlogo
+  known P1 $((k + 1)) xcalc
+  for ((i = k + 2; i < n; i++)); do program "$i" "${kinds[i % 5]}"; done
   qb_wait 120 clients_at_least $((base + n)) || qb_abort "fewer than $n programs mapped a window"
   export QUILLBAR_TIMING=1
   # The probe follows the start-up from X events: polling for windows with
@@ -166,7 +187,7 @@ measure() {
   sed -n 's/^rss /rss /p' "$QB_WORK/chords" >>"$out"
   ((status == 0)) || qb_abort "chords: $(tail -n 1 "$QB_LOG")"
 
-  "$probe" releases "$QB_PID" "$releases" "$P0_WIN" "$P1_WIN" >"$QB_WORK/releases" 2>>"$QB_LOG"
+  "$probe" releases "$QB_PID" "$releases" "$k" "$P0_WIN" "$P1_WIN" >"$QB_WORK/releases" 2>>"$QB_LOG"
   status=$?
   echo "active $(sed -n 's/^active \([0-9]\)/\1/p' "$QB_WORK/releases" | stats)" >>"$out"
   echo "active_none $(grep -c '^active none' "$QB_WORK/releases")" >>"$out"
@@ -177,7 +198,7 @@ measure() {
     sed 's/.*poll-to-map \([0-9.]*\) ms.*/\1/' | stats)" >>"$out"
   echo "load_after $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out"
   qb_stop || qb_abort "the program did not end with status 0 on SIGTERM ($QB_STATUS)"
-  echo "done" >>"$out"
+  echo finished >>"$out"
 }
 
 # The table of one N from its figures' file.
@@ -221,14 +242,14 @@ table() {
     local growth=$((rss_end - rss10))
     printf '%-27s %s  %-26s %s\n' "VmRSS (MB)" \
       "$(awk -v a="$rss10" -v b="$rss_end" -v i="$rss10_at" -v j="$rss_end_at" -v g="$growth" \
-        'BEGIN { printf "%-36s", sprintf("%.1f after cycle %d, %.1f after %d (%+.1f)", a / 1024, i, b / 1024, j, g / 1024) }')" \
+        'BEGIN { printf "%-36s", sprintf("%.1f at cycle %d, %.1f at %d (%+.1f)", a / 1024, i, b / 1024, j, g / 1024) }')" \
       "<= 40, growth <= 2" "$(verdict "$rss_end <= 40 * 1024 && $growth <= 2 * 1024")"
   fi
   if [[ -n $idle_q ]]; then
     local ratio
     ratio=$(awk -v q="$idle_q" -v f="$idle_f" 'BEGIN { if (f > 0) printf "%.1f", q / f; else print "inf" }')
     printf '%-27s %s  %-26s %s\n' "idle CPU over ${idle} s (ms)" \
-      "$(printf '%-36s' "Quillbar $idle_q, floor $idle_f: x$ratio")" "<= 1.5 x floor" \
+      "$(printf '%-36s' "Quillbar $idle_q, floor $idle_f (x$ratio)")" "<= 1.5 x floor" \
       "$(verdict "$idle_f > 0 && $idle_q <= 1.5 * $idle_f")"
   fi
 }
@@ -243,14 +264,14 @@ for n in "${counts[@]}"; do
   (measure "$n" "$results/$n") >&2
   status=$?
   echo "desktop: N=$n took $((SECONDS - start)) s" >&2
-  if ((status)) || ! grep -qx done "$results/$n"; then
+  if ((status)) || ! grep -qx finished "$results/$n"; then
     failed=1
     echo "desktop: N=$n FAILED: something crashed or a palette never appeared (log in $ARTEFACT_DIR)" >&2
   fi
 done
 for n in "${counts[@]}"; do
   table "$n" "$results/$n"
-  grep -qx done "$results/$n" || echo "   FAILED before the end: the figures above are partial"
+  grep -qx finished "$results/$n" || echo "   FAILED before the end: the figures above are partial"
   echo
 done
 exit "$failed"

@@ -14,9 +14,9 @@
  *     Prints "warmup MS" for the first cycle, "map MS" for each other one (time
  *     from the last key sent to the palette's MapNotify), and "rss CYCLE KB"
  *     (the program's VmRSS) after cycle RSS_AT and after the last.
- *   desktop_probe releases PID COUNT WIN0 WIN1
- *     COUNT cycles, the pointer put on icon 1, 0, 1, ... (the programs whose
- *     client windows are WIN1, WIN0) while the palette is shown, and the chord
+ *   desktop_probe releases PID COUNT K WIN0 WIN1
+ *     COUNT cycles, the pointer put on icon K+1, K, K+1, ... (the programs
+ *     whose client windows are WIN1, WIN0) while the palette is shown, and the chord
  *     released a random 0-100 ms after the name tip shows; prints
  *     "active MS" for each: the time from the last key released to the root's
  *     _NET_ACTIVE_WINDOW naming that window ("active none" when it did not
@@ -123,6 +123,11 @@ static Window active_window(void) {
   return w;
 }
 
+/* The palette being watched, and whether it has gone: whichever wait reads
+ * its UnmapNotify or DestroyNotify notes it here. */
+static Window watched;
+static int watched_gone;
+
 /* The next event, waiting until DEADLINE (ms); *at is when it was read.
  * False on time-out. */
 static int next_event(XEvent* ev, double deadline, double* at) {
@@ -138,6 +143,9 @@ static int next_event(XEvent* ev, double deadline, double* at) {
   }
   XNextEvent(dpy, ev);
   *at = now_ms();
+  if (watched && ((ev->type == UnmapNotify && ev->xunmap.window == watched) ||
+                  (ev->type == DestroyNotify && ev->xdestroywindow.window == watched)))
+    watched_gone = 1;
   return 1;
 }
 
@@ -152,14 +160,13 @@ static Window wait_mapped(const char* role, double limit, double* at) {
   return None;
 }
 
-static int wait_gone(Window w, double limit) {
+/* Waits up to LIMIT ms for the watched palette to go. */
+static int wait_gone(double limit) {
   double deadline = now_ms() + limit, at;
   XEvent ev;
-  while (next_event(&ev, deadline, &at)) {
-    if (ev.type == UnmapNotify && ev.xunmap.window == w) return 1;
-    if (ev.type == DestroyNotify && ev.xdestroywindow.window == w) return 1;
-  }
-  return 0;
+  while (!watched_gone)
+    if (!next_event(&ev, deadline, &at)) return 0;
+  return 1;
 }
 
 static void keys(Bool down) {
@@ -205,6 +212,8 @@ static Window show(double* ms) {
   double t0 = now_ms(), t1;
   Window pal = wait_mapped("ProcessWin", 5000, &t1);
   *ms = t1 - t0;
+  watched = pal;
+  watched_gone = 0;
   return pal;
 }
 
@@ -216,7 +225,7 @@ static int chords(int cycles, int rss_at) {
     if (!pal) return fail(3, "the chord showed no palette within 5 s");
     printf("%s %.3f\n", i == 1 ? "warmup" : "map", ms);
     keys(False);
-    if (!wait_gone(pal, 10000)) return fail(3, "the palette stayed 10 s after the release");
+    if (!wait_gone(10000)) return fail(3, "the palette stayed 10 s after the release");
     if (i == rss_at || i == cycles) printf("rss %d %ld\n", i, rss_kb());
     fflush(stdout);
     random_pause();
@@ -224,9 +233,9 @@ static int chords(int cycles, int rss_at) {
   return 0;
 }
 
-static int releases(int count, Window wins[2]) {
+static int releases(int count, int first, Window wins[2]) {
   for (int i = 0; i < count; i++) {
-    int icon = (i + 1) % 2;
+    int k = (i + 1) % 2, icon = first + k;
     point(kAwayX, kAwayY);
     double ms;
     Window pal = show(&ms);
@@ -246,7 +255,7 @@ static int releases(int count, Window wins[2]) {
     double t0 = now_ms(), deadline = t0 + 5000, t1 = -1;
     while (t1 < 0 && next_event(&ev, deadline, &at))
       if (ev.type == PropertyNotify && ev.xproperty.window == root && ev.xproperty.atom == activeAtom &&
-          active_window() == wins[icon])
+          active_window() == wins[k])
         t1 = at;
     if (t1 < 0)
       printf("active none\n");
@@ -254,7 +263,7 @@ static int releases(int count, Window wins[2]) {
       printf("active %.3f\n", t1 - t0);
     fflush(stdout);
     point(kAwayX, kAwayY);
-    if (!wait_gone(pal, 10000)) return fail(3, "the palette stayed 10 s after the release");
+    if (!wait_gone(10000)) return fail(3, "the palette stayed 10 s after the release");
     random_pause();
   }
   return 0;
@@ -319,7 +328,7 @@ static int usage(void) {
   fprintf(stderr,
           "usage: desktop_probe settle WIN0\n"
           "       desktop_probe chords PID CYCLES RSS_AT\n"
-          "       desktop_probe releases PID COUNT WIN0 WIN1\n");
+          "       desktop_probe releases PID COUNT K WIN0 WIN1\n");
   return 2;
 }
 
@@ -361,9 +370,9 @@ int main(int argc, char** argv) {
     int rss_at = atoi(argv[4]);
     return chords(count, rss_at);
   }
-  if (!strcmp(argv[1], "releases") && argc == 6) {
-    Window wins[2] = {strtoul(argv[4], NULL, 0), strtoul(argv[5], NULL, 0)};
-    return releases(count, wins);
+  if (!strcmp(argv[1], "releases") && argc == 7) {
+    Window wins[2] = {strtoul(argv[5], NULL, 0), strtoul(argv[6], NULL, 0)};
+    return releases(count, atoi(argv[4]), wins);
   }
   return usage();
 }
