@@ -4,9 +4,10 @@
 # running programs, a private Xvfb session (openbox, compositor, tray host), N
 # X programs (xterm, xclock, xeyes, xlogo, xcalc in turn) and a private copy
 # of the bundle (first-start settings, QUILLBAR_TIMING=1); then
-# - idle CPU: the program's CPU time over IDLE seconds with its palette
-#   closed, against the floor (desktop_floor, polling the modifier state
-#   every 100 ms on the same display) over the same seconds;
+# - idle CPU: the program's CPU time in each of IDLE seconds with its palette
+#   closed, against the floor's (desktop_floor, polling the modifier state
+#   every 100 ms on the same display) in the same seconds, both kept on one
+#   processor meanwhile; the medians compared, and the totals;
 # - chord-to-mapped: CYCLES palette cycles by desktop_probe (XTest presses
 #   Super+Alt+Control; the time from the last key to the palette's MapNotify;
 #   a random 0-100 ms pause between cycles), the first a warm-up;
@@ -102,6 +103,11 @@ cpu_ms() {
   fi
 }
 
+# Times a process went to sleep of its own accord: its wake-ups.
+wakes() {
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'
+}
+
 # The programs, listed oldest first in the palette: the mix, with xlogo and
 # xcalc as programs K and K+1, whose icons stand mid-palette and so on the
 # screen even where the palette is wider than it; the releases bring those
@@ -166,18 +172,35 @@ measure() {
   qb_point 5 795
   sleep 2
 
-  # Idle, both at once: the program and the floor.
-  "$floor" >"$QB_WORK/floor.out" 2>&1 </dev/null &
+  # Idle, both at once, the program and the floor, on one processor: on a
+  # shared machine each processor's own load weighs on what a wake-up costs.
+  local cpu=$(($(nproc) - 1))
+  taskset -a -p -c "$cpu" "$QB_PID" >/dev/null || qb_abort "cannot keep the program on processor $cpu"
+  taskset -c "$cpu" "$floor" >"$QB_WORK/floor.out" 2>&1 </dev/null &
   local floor_pid=$!
   qb_session_track "$floor_pid"
   qb_wait 10 test -s "$QB_WORK/floor.out" || qb_abort "the floor did not start"
-  local q0 f0 q1 f1
-  q0=$(cpu_ms "$QB_PID") f0=$(cpu_ms "$floor_pid")
-  sleep "$idle"
-  q1=$(cpu_ms "$QB_PID") f1=$(cpu_ms "$floor_pid")
+  # Second by second: a wake-up now and then costs many times the usual
+  # (another guest's turn on a shared host), so the medians are compared.
+  local q f qw0 fw0 qw1 fw1 qs=() fs=()
+  q=$(cpu_ms "$QB_PID") f=$(cpu_ms "$floor_pid") qw0=$(wakes "$QB_PID") fw0=$(wakes "$floor_pid")
+  for ((i = 0; i < idle; i++)); do
+    sleep 1
+    qs+=("$q") fs+=("$f")
+    q=$(cpu_ms "$QB_PID") f=$(cpu_ms "$floor_pid")
+  done
+  qs+=("$q") fs+=("$f")
+  qw1=$(wakes "$QB_PID") fw1=$(wakes "$floor_pid")
   kill "$floor_pid"
+  taskset -a -p -c "0-$cpu" "$QB_PID" >/dev/null
   qb_running "$QB_PID" || qb_abort "the program ended while idle"
-  echo "idle $(awk -v a="$q0" -v b="$q1" 'BEGIN { print b - a }') $(awk -v a="$f0" -v b="$f1" 'BEGIN { print b - a }')" >>"$out"
+  per_second() { awk '{ for (i = 2; i <= NF; i++) print $i - $(i - 1) }' <<<"$*"; }
+  {
+    echo "idle_q $(per_second "${qs[@]}" | stats) ${qs[-1]} ${qs[0]}"
+    echo "idle_f $(per_second "${fs[@]}" | stats) ${fs[-1]} ${fs[0]}"
+    awk -v qw="$((qw1 - qw0))" -v fw="$((fw1 - fw0))" -v s="$idle" \
+      'BEGIN { printf "wakes %.1f %.1f\n", qw / s, fw / s }'
+  } >>"$out"
 
   local before status
   before=$(grep -c 'quillbar-timing: poll-to-map' "$QB_LOG")
@@ -204,16 +227,18 @@ measure() {
 # The table of one N from its figures' file.
 table() {
   local n=$1 f=$2 key a b c d
-  local map=0 active=0 poll=0 none=0 rss10='' rss10_at='' rss_end='' rss_end_at='' idle_q='' idle_f=''
+  local map=0 active=0 poll=0 none=0 rss10='' rss10_at='' rss_end='' rss_end_at='' iq=0 fl=0 iq_total='' fl_total='' wake_q='' wake_f=''
   local load_before='' load_after=''
-  while read -r key a b c d; do
+  while read -r key a b c d e g; do
     case $key in
       map) map="$a $b $c $d" ;;
       active) active="$a $b $c $d" ;;
       active_none) none=$a ;;
       poll) poll="$a $b $c $d" ;;
       rss) if [[ -z $rss10 ]]; then rss10_at=$a rss10=$b; fi; rss_end_at=$a rss_end=$b ;;
-      idle) idle_q=$a idle_f=$b ;;
+      idle_q) iq="$a $b $c $d" iq_total=$(awk -v a="$e" -v b="$g" 'BEGIN { print a - b }') ;;
+      idle_f) fl="$a $b $c $d" fl_total=$(awk -v a="$e" -v b="$g" 'BEGIN { print a - b }') ;;
+      wakes) wake_q=$a wake_f=$b ;;
       load_before) load_before="$a $b $c" ;;
       load_after) load_after="$a $b $c" ;;
     esac
@@ -245,12 +270,17 @@ table() {
         'BEGIN { printf "%-36s", sprintf("%.1f at cycle %d, %.1f at %d (%+.1f)", a / 1024, i, b / 1024, j, g / 1024) }')" \
       "<= 40, growth <= 2" "$(verdict "$rss_end <= 40 * 1024 && $growth <= 2 * 1024")"
   fi
-  if [[ -n $idle_q ]]; then
-    local ratio
-    ratio=$(awk -v q="$idle_q" -v f="$idle_f" 'BEGIN { if (f > 0) printf "%.1f", q / f; else print "inf" }')
-    printf '%-27s %s  %-26s %s\n' "idle CPU over ${idle} s (ms)" \
-      "$(printf '%-36s' "Quillbar $idle_q, floor $idle_f (x$ratio)")" "<= 1.5 x floor" \
-      "$(verdict "$idle_f > 0 && $idle_q <= 1.5 * $idle_f")"
+  if [[ -n $iq_total ]]; then
+    local q f ratio
+    read -ra q <<<"$iq"
+    read -ra f <<<"$fl"
+    row "idle CPU (ms/s), Quillbar" "$iq" "" ""
+    row "idle CPU (ms/s), floor" "$fl" "" ""
+    ratio=$(awk -v q="${q[1]}" -v f="${f[1]}" -v qt="$iq_total" -v ft="$fl_total" \
+      'BEGIN { printf "%s medians, %s totals", (f > 0 ? sprintf("x%.1f", q / f) : "-"), (ft > 0 ? sprintf("x%.1f", qt / ft) : "-") }')
+    printf '%-27s %-36s  %-26s %s\n' "idle CPU / floor" "$ratio" "medians <= 1.5 x floor" \
+      "$(verdict "${f[1]} > 0 && ${q[1]} <= 1.5 * ${f[1]}")"
+    printf '%-27s %s\n' "idle wake-ups (per s)" "Quillbar $wake_q, floor $wake_f"
   fi
 }
 
