@@ -63,7 +63,7 @@ void BM_FadeTick(benchmark::State& state) {
   }
   if (stripRecord->level != kStart || paletteRecord->level != kStart)
     state.SkipWithError("the tick did not reach both windows");
-  state.SetLabel("budget 20 us");
+  state.SetLabel("target 20 us");
 }
 BENCHMARK(BM_FadeTick);
 
