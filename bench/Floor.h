@@ -10,8 +10,8 @@
 
 namespace qb::bench {
 
-// Reads `n` bytes and writes nothing: 16-byte loads folded together, as
-// fast per byte as memcpy's own reading.
+// Reads `n` bytes and writes nothing: 16-byte loads folded together, with
+// nothing else done per byte.
 inline void ReadBytes(const void* p, size_t n) {
   using V = unsigned long long __attribute__((vector_size(16)));
   const auto* b = static_cast<const unsigned char*>(p);

@@ -132,7 +132,8 @@ void BM_MaskedIconsDrawnFromKeptJoins(benchmark::State& state) {
     benchmark::DoNotOptimize(palette->Data().image.constBits());
   }
   // The floor below stands on this.
-  if (icons[0]->Data().scaled.cacheKey() != kept) state.SkipWithError("the scaled icon was made again");
+  if (icons[0]->Data().scaled.cacheKey() != kept)
+    state.SkipWithError("the scaled icon was made again");
 }
 BENCHMARK(BM_MaskedIconsDrawnFromKeptJoins);
 

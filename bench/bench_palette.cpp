@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +55,7 @@ QImage Icon(int i) {
 }
 
 // Names of two widths, so that neighbours' name tips differ in width.
-std::string AppName(int i) {
-  return (i % 2 ? "App " : "Application ") + std::to_string(i);
-}
+std::string AppName(int i) { return (i % 2 ? "App " : "Application ") + std::to_string(i); }
 
 // The program past start-up on a 1440-pixel screen, `apps` applications
 // listed (the program itself first), its first palette open.
@@ -107,7 +107,6 @@ class Run {
   SimHost sim_{1440, 900};
 };
 
-
 void BM_PaletteRedraw(benchmark::State& state) {
   Run run(static_cast<int>(state.range(0)));
   SimHost& sim = run.sim();
@@ -145,7 +144,8 @@ BENCHMARK(BM_PaletteRedraw)->Arg(10)->Arg(20)->Arg(60)->Arg(150)->Unit(benchmark
 // Pictures a window's content is composed of: a colour and a mask picture
 // drawn anew, then joined into the image the window shows.
 struct Layers {
-  explicit Layers(int w, int h) : bytes(static_cast<size_t>(w) * h * 4), colour(bytes), mask(bytes), image(bytes) {}
+  explicit Layers(int w, int h)
+      : bytes(static_cast<size_t>(w) * h * 4), colour(bytes), mask(bytes), image(bytes) {}
   // Each layer's pixels written once; the join reads both and writes the image once.
   int64_t MakeAndJoin() {
     bench::WriteBytes(colour.data(), bytes);
@@ -161,9 +161,10 @@ struct Layers {
 
 // Its floor. The palette's colour and mask pictures and the image joined
 // from them are made anew, whole, on every move; the tip's window is
-// cleared and painted whole at its new width. Left out: the tip's own
-// pictures (plain fills, shared), the icons (kept at their size) and
-// anything the move only reads.
+// cleared and painted whole at its new width. Left out: the tip's colour
+// and mask pictures and their join (plain fills of its size, which could be
+// shared), and the pictures the move only reads (the icons kept at their
+// size, the kept backgrounds).
 void BM_PaletteRedrawFloor(benchmark::State& state) {
   int w = 0, h = 0, tipW[2] = {}, tipH[2] = {};
   {
@@ -192,7 +193,8 @@ void BM_PaletteRedrawFloor(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_PaletteRedrawFloor)->Arg(10)->Arg(20)->Arg(60)->Arg(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteRedrawFloor)
+    ->Arg(10)->Arg(20)->Arg(60)->Arg(150)->Unit(benchmark::kMicrosecond);
 
 // Opening a palette after the first: the process walk, the icons, the
 // picture, placement and the strip, then its first paint.
