@@ -63,6 +63,34 @@ std::vector<Span> OpaqueSpans(const QImage& img) {
   return rows;
 }
 
+// What both floors share: the icons drawn once, so that each keeps its
+// scaled picture, and where each drawn icon is not transparent.
+struct Drawn {
+  Drawn() : icons(MaskedIcons()), palette(NewPicture(kPaletteW, kPaletteH, 32)) {
+    DrawAll(palette->Graphics(), icons);
+    for (const auto& icon : icons) spans.push_back(OpaqueSpans(icon->Data().scaled));
+    bits = palette->Data().image.bits();
+    stride = palette->Data().image.bytesPerLine();
+  }
+  // Written once: the destination pixels icon i is not transparent on, per
+  // row from the first to the last (source-over leaves the others alone).
+  int64_t Write(int i) {
+    int64_t bytes = 0;
+    for (int y = 0; y < kDrawn; ++y) {
+      const Span s = spans[i][y];
+      const int n = (s.to - s.from) * 4;
+      bench::WriteBytes(bits + (kTop + y) * stride + (IconLeft(i) + s.from) * 4, n);
+      bytes += n;
+    }
+    return bytes;
+  }
+  std::vector<Ref<Picture>> icons;
+  Ref<Picture> palette;
+  std::vector<std::vector<Span>> spans;
+  uchar* bits = nullptr;
+  qsizetype stride = 0;
+};
+
 // Every icon's mask changed since the last drawing: join, scale, draw.
 void BM_MaskedIconsJoinedAndDrawn(benchmark::State& state) {
   const auto icons = MaskedIcons();
@@ -81,27 +109,19 @@ BENCHMARK(BM_MaskedIconsJoinedAndDrawn);
 // hide it wholly (white): the whole mask and, per row, the colour from the
 // first to the last pixel the mask shows are read once. The join and the
 // scaled picture kept on the icon are left out: a drawing could go without.
-// Written once: the destination pixels the drawn icon is not transparent on
-// (source-over leaves the others alone).
 void BM_MaskedIconsJoinedAndDrawnFloor(benchmark::State& state) {
-  const auto icons = MaskedIcons();
-  Ref<Picture> palette = NewPicture(kPaletteW, kPaletteH, 32);
-  DrawAll(palette->Graphics(), icons);
-  std::vector<std::vector<Span>> shown, drawn;
-  for (const auto& icon : icons) {
+  Drawn drawn;
+  std::vector<std::vector<Span>> shown;
+  for (const auto& icon : drawn.icons) {
     QImage white(kIconSize, kIconSize, kPictureFormat);
     white.fill(0xffffffffu);
     shown.push_back(OpaqueSpans(JoinWithMask(white, icon->Mask(false)->Data().image)));
-    drawn.push_back(OpaqueSpans(icon->Data().scaled));
   }
-  QImage& out = palette->Data().image;
-  uchar* const outBits = out.bits();
-  const qsizetype outStride = out.bytesPerLine();
   int64_t bytes = 0;
   for (auto _ : state) {
     for (int i = 0; i < kIcons; ++i) {
-      const QImage& colour = icons[i]->Data().image;
-      const QImage& mask = icons[i]->Mask(false)->Data().image;
+      const QImage& colour = drawn.icons[i]->Data().image;
+      const QImage& mask = drawn.icons[i]->Mask(false)->Data().image;
       bench::ReadBytes(mask.constBits(), mask.sizeInBytes());
       bytes += mask.sizeInBytes();
       for (int y = 0; y < kIconSize; ++y) {
@@ -109,12 +129,7 @@ void BM_MaskedIconsJoinedAndDrawnFloor(benchmark::State& state) {
         bench::ReadBytes(colour.constScanLine(y) + s.from * 4, (s.to - s.from) * 4);
         bytes += (s.to - s.from) * 4;
       }
-      for (int y = 0; y < kDrawn; ++y) {
-        const Span s = drawn[i][y];
-        bench::WriteBytes(outBits + (kTop + y) * outStride + (IconLeft(i) + s.from) * 4,
-                          (s.to - s.from) * 4);
-        bytes += (s.to - s.from) * 4;
-      }
+      bytes += drawn.Write(i);
     }
   }
   state.SetBytesProcessed(bytes);
@@ -138,29 +153,15 @@ void BM_MaskedIconsDrawnFromKeptJoins(benchmark::State& state) {
 BENCHMARK(BM_MaskedIconsDrawnFromKeptJoins);
 
 // Its floor. The kept 64-pixel icons are read once, every pixel of them (a
-// pixel's alpha says whether it is drawn); written once: the destination
-// pixels, per row from the first to the last the icon is not transparent on.
+// pixel's alpha says whether it is drawn).
 void BM_MaskedIconsDrawnFromKeptJoinsFloor(benchmark::State& state) {
-  const auto icons = MaskedIcons();
-  Ref<Picture> palette = NewPicture(kPaletteW, kPaletteH, 32);
-  DrawAll(palette->Graphics(), icons);
-  std::vector<std::vector<Span>> drawn;
-  for (const auto& icon : icons) drawn.push_back(OpaqueSpans(icon->Data().scaled));
-  QImage& out = palette->Data().image;
-  uchar* const outBits = out.bits();
-  const qsizetype outStride = out.bytesPerLine();
+  Drawn drawn;
   int64_t bytes = 0;
   for (auto _ : state) {
     for (int i = 0; i < kIcons; ++i) {
-      const QImage& kept = icons[i]->Data().scaled;
+      const QImage& kept = drawn.icons[i]->Data().scaled;
       bench::ReadBytes(kept.constBits(), kept.sizeInBytes());
-      bytes += kept.sizeInBytes();
-      for (int y = 0; y < kDrawn; ++y) {
-        const Span s = drawn[i][y];
-        bench::WriteBytes(outBits + (kTop + y) * outStride + (IconLeft(i) + s.from) * 4,
-                          (s.to - s.from) * 4);
-        bytes += (s.to - s.from) * 4;
-      }
+      bytes += kept.sizeInBytes() + drawn.Write(i);
     }
   }
   state.SetBytesProcessed(bytes);
