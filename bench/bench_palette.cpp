@@ -83,12 +83,11 @@ class Run {
   }
   SimHost& sim() { return sim_; }
 
-  // The palette faded in and at rest, the pointer off it; the screen points
-  // of two neighbouring icons in its middle (on the screen however wide the
-  // palette), level with their middles, clear of the tip below them.
+  // The palette faded in and at rest; the screen points of two neighbouring
+  // icons in its middle (on the screen however wide the palette), level with
+  // their middles, clear of the tip below them.
   bool Rest() {
     sim_.Advance(110);
-    sim_.MoveTo(0, 0);
     ProcessWin* pal = Existing<ProcessWin>();
     SimWindow* win = sim_.FindWindow("ProcessWin");
     if (!pal || !win || pal->ProcessInfoArr.size() < 2) return false;
