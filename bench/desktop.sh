@@ -165,10 +165,13 @@ measure() {
   # the tests' tools can miss the splash among this many programs.
   "$probe" settle "$P0_WIN" >"$QB_WORK/settle" 2>>"$QB_LOG" </dev/null &
   local settle_pid=$!
+  qb_session_track "$settle_pid"
   qb_wait 10 test -s "$QB_WORK/settle" || qb_abort "the probe did not start"
   qb_start
-  wait "$settle_pid" || qb_abort "start-up: $(tail -n 1 "$QB_LOG")"
+  settled_or_ended() { ! qb_running "$settle_pid" || ! qb_running "$QB_PID"; }
+  qb_wait 70 settled_or_ended
   qb_running "$QB_PID" || qb_abort "the program ended at start-up"
+  wait "$settle_pid" || qb_abort "start-up: $(tail -n 1 "$QB_LOG")"
   qb_point 5 795
   sleep 2
 
