@@ -264,6 +264,8 @@ DesktopHost::~DesktopHost() {
   for (auto& o : owned_) delete o.data();
   owned_.clear();
   while (!windows_.empty()) delete windows_.back();  // unregisters itself
+  for (auto& w : sparePopUps_) delete w.data();
+  sparePopUps_.clear();
   delete signalNotifier_;
   signalNotifier_ = nullptr;
   delete xNotifier_;
@@ -575,6 +577,27 @@ void DesktopHost::Register(DesktopWindowWidget* w) { windows_.push_back(w); }
 
 void DesktopHost::Unregister(DesktopWindowWidget* w) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end());
+}
+
+bool DesktopHost::KeepSparePopUp(DesktopWindowWidget* w) {
+  std::erase_if(sparePopUps_, [](const auto& s) { return !s; });
+  for (const auto& s : sparePopUps_)
+    if (s->objectName() == w->objectName()) return false;
+  Unregister(w);
+  sparePopUps_.emplace_back(w);
+  return true;
+}
+
+DesktopWindowWidget* DesktopHost::TakeSparePopUp(const std::string& className) {
+  const QString name = QString::fromStdString(className);
+  for (auto it = sparePopUps_.begin(); it != sparePopUps_.end(); ++it) {
+    if (*it && (*it)->objectName() == name) {
+      DesktopWindowWidget* w = *it;
+      sparePopUps_.erase(it);
+      return w;
+    }
+  }
+  return nullptr;
 }
 
 void DesktopHost::ShowOwnWindows() {

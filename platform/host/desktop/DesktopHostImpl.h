@@ -86,6 +86,11 @@ class DesktopHost final : public Host {
 
   void Register(DesktopWindowWidget* w);
   void Unregister(DesktopWindowWidget* w);
+  // A hidden pop-up whose framework window is gone, kept (one of each kind)
+  // for the next of its kind; false when one is kept already.
+  bool KeepSparePopUp(DesktopWindowWidget* w);
+  // The kept pop-up of that kind, no longer kept; nullptr when none.
+  DesktopWindowWidget* TakeSparePopUp(const std::string& className);
   // The program hidden as a whole: its windows are off screen but keep their
   // shown state, and come back together.
   bool AppHidden() const { return appHidden_; }
@@ -201,6 +206,7 @@ class DesktopHost final : public Host {
   bool appHidden_ = false;
   bool fingerCursor_ = false;
   std::vector<DesktopWindowWidget*> windows_;  // oldest first
+  std::vector<QPointer<DesktopWindowWidget>> sparePopUps_;
   std::vector<QPointer<DesktopWindowWidget>> pendingHides_;
   std::unique_ptr<StackWatch> stackWatch_;
   bool restackQueued_ = false;

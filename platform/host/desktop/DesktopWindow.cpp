@@ -114,6 +114,19 @@ DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window& owner,
 
 DesktopWindowWidget::~DesktopWindowWidget() { host_.Unregister(this); }
 
+void DesktopWindowWidget::Reuse(Window& owner, const HostWindowSpec& spec) {
+  owner_ = &owner;
+  ++ownerSerial_;
+  wantVisible_ = false;
+  frontedAt_ = 0;
+  requested_.clear();
+  surface_ = QImage();
+  setWindowTitle(QString::fromStdString(spec.title));
+  setWindowOpacity(1.0);
+  Place(spec.left, spec.top, spec.width, spec.height);
+  host_.Register(this);
+}
+
 void DesktopWindowWidget::ShowOnScreen(bool takeFocus) {
   if (!HasArea()) return;
   const bool wasVisible = isVisible();
@@ -166,8 +179,8 @@ void DesktopWindowWidget::paintEvent(QPaintEvent*) {
 template <class F>
 void DesktopWindowWidget::ToOwner(F input) {
   QPointer<DesktopWindowWidget> self(this);
-  host_.Deliver([self, input] {
-    if (self && self->owner_) input(*self->owner_);
+  host_.Deliver([self, serial = ownerSerial_, input] {
+    if (self && self->owner_ && self->ownerSerial_ == serial) input(*self->owner_);
   });
 }
 
@@ -252,7 +265,13 @@ void DesktopWindowWidget::keyPressEvent(QKeyEvent* e) {
 // -------------------------------------------------------------------------
 
 DesktopWindow::DesktopWindow(DesktopHost& host, Window& owner, const HostWindowSpec& spec)
-    : host_(host), widget_(new DesktopWindowWidget(host, owner, spec)) {}
+    : host_(host) {
+  // The pop-ups come and go with every palette: their native windows are
+  // kept for the next of their kind, which then maps at once.
+  if (IsPopUp(spec)) widget_ = host.TakeSparePopUp(spec.className);
+  if (widget_) widget_->Reuse(owner, spec);
+  else widget_ = new DesktopWindowWidget(host, owner, spec);
+}
 
 DesktopWindow::~DesktopWindow() {
   if (!widget_) return;
@@ -262,7 +281,7 @@ DesktopWindow::~DesktopWindow() {
   widget_->SetWantVisible(false);
   host_.WindowLeaving(widget_);
   widget_->hide();
-  widget_->deleteLater();
+  if (!widget_->PopUp() || !host_.KeepSparePopUp(widget_)) widget_->deleteLater();
 }
 
 void DesktopWindow::SetGeometry(int left, int top, int width, int height) {

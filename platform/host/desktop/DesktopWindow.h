@@ -20,6 +20,9 @@ class DesktopWindowWidget : public QWidget {
 
   // The framework let go of the window: no more input goes to it.
   void DetachOwner() { owner_ = nullptr; }
+  // A kept pop-up made the window of a new framework window of its kind: as
+  // a new one, apart from the native window that stays.
+  void Reuse(Window& owner, const HostWindowSpec& spec);
   Window* Owner() const { return owner_; }
 
   // What the framework asked for, apart from the program being hidden.
@@ -60,6 +63,7 @@ class DesktopWindowWidget : public QWidget {
 
   DesktopHost& host_;
   Window* owner_;
+  uint64_t ownerSerial_ = 0;  // input taken for one owner goes to none other
   QImage surface_;
   bool floating_ = false;
   bool popUp_ = false;
