@@ -109,8 +109,15 @@ class UserFocusNoter : public QObject {
  public:
   explicit UserFocusNoter(DesktopHost& host, QObject* parent) : QObject(parent), host_(host) {}
   bool eventFilter(QObject* o, QEvent* e) override {
-    if ((e->type() == QEvent::Show || e->type() == QEvent::Enter) && o->isWindowType())
-      host_.NoteUserFocus();
+    if ((e->type() == QEvent::Show || e->type() == QEvent::Enter) && o->isWindowType()) {
+      // A pop-up takes no focus as it shows: the focus is asked for once the
+      // window is on its way to the screen.
+      if (e->type() == QEvent::Show &&
+          (static_cast<QWindow*>(o)->flags() & Qt::X11BypassWindowManagerHint))
+        host_.NoteUserFocusSoon();
+      else
+        host_.NoteUserFocus();
+    }
     return false;
   }
 
@@ -382,6 +389,7 @@ void DesktopHost::Pump() {
   while (!queue_.empty()) {
     auto work = std::move(queue_.front());
     queue_.pop_front();
+    ++works_;
     ++depth_;
     try {
       work();
@@ -544,6 +552,18 @@ void DesktopHost::ActivateOwnProgram() {
   }
   ReportActive(true);
   CheckFocusSoon();  // and if the program shows none, it is not active after all
+}
+
+void DesktopHost::NoteUserFocusSoon() {
+  if (focusNoteQueued_) return;
+  focusNoteQueued_ = true;
+  QMetaObject::invokeMethod(
+      &anchor_,
+      [this] {
+        focusNoteQueued_ = false;
+        NoteUserFocus();
+      },
+      Qt::QueuedConnection);
 }
 
 void DesktopHost::NoteUserFocus() {

@@ -128,6 +128,7 @@ class DesktopHost final : public Host {
   // The user's keyboard focus, noted whenever one of the program's windows
   // shows or the pointer enters one, unless the program has the focus then.
   void NoteUserFocus();
+  void NoteUserFocusSoon();
   // Answers the message boxes that are up, so that the handlers waiting on
   // them go on (the program is ending).
   void CloseBoxes();
@@ -200,6 +201,14 @@ class DesktopHost final : public Host {
   const bool timing_;
   std::chrono::steady_clock::time_point tickStart_{};
   bool inTick_ = false;
+
+  bool focusNoteQueued_ = false;
+  // The modifier keys as last read, within which delivery and when: the keys
+  // one handler reads one after another are those of one moment.
+  HostModifiers held_;
+  uint64_t heldWork_ = 0;
+  int64_t heldAtMs_ = -1;
+  uint64_t works_ = 0;  // counts the deliveries run
 
   bool activeReported_ = false;
   bool focusRequested_ = false;

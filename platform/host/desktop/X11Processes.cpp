@@ -40,12 +40,19 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
   const int self = getpid();
   std::map<x11::WindowId, int> pids;
   std::map<int, std::vector<x11::WindowId>> byPid;
+  // Each process's executable, read once in this listing.
+  std::map<int, std::string> exes;
+  auto exeOf = [&](int pid) -> const std::string& {
+    auto it = exes.find(pid);
+    if (it == exes.end()) it = exes.emplace(pid, pid == self ? ExecutablePath() : ExecutableOf(pid)).first;
+    return it->second;
+  };
   for (x11::WindowId w : x_.ClientWindows()) {
     // The server hands a gone client's window ids to new clients: a cached
     // owner counts only while it still runs.
     auto known = pidOfWindow_.find(w);
     const bool valid = known != pidOfWindow_.end() && known->second > 0 &&
-                       (known->second == self || !ExecutableOf(known->second).empty());
+                       (known->second == self || !exeOf(known->second).empty());
     const int pid = valid ? known->second : x_.WindowPid(w);
     pids[w] = pid;
     if (pid > 0) byPid[pid].push_back(w);
@@ -58,7 +65,7 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
     if (!MayActOn(pid)) continue;
     ProcessEntry e;
     e.pid = pid;
-    e.exe = pid == self ? ExecutablePath() : ExecutableOf(pid);
+    e.exe = exeOf(pid);
     if (e.exe.empty() || !StartTimeOf(pid, e.start)) continue;  // ended meanwhile
     e.windows = std::move(windows);
     out.push_back(std::move(e));
