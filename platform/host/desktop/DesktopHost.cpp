@@ -320,7 +320,6 @@ void DesktopHost::OnWake() {
     }
     // The framework makes each tick a dispatch of its own.
     Runtime::DeliverDueTimers(NowMs());
-    inTick_ = false;
     WakeAt(Runtime::NextDue());
   });
 }
@@ -398,8 +397,11 @@ void DesktopHost::Pump() {
     }
     --depth_;
     SettleHides();
+    SettleShows();
+    inTick_ = false;  // what the tick showed is on its way
   }
   SettleHides();
+  SettleShows();
   FlushQtRequests();
 }
 
@@ -455,6 +457,19 @@ void DesktopHost::SettleHides() {
     if (!w || w->WantVisible() || !w->isVisible()) continue;
     WindowLeaving(w);
     w->hide();
+  }
+}
+
+void DesktopHost::ShowAfterEvent(DesktopWindowWidget* w, bool takeFocus) {
+  pendingShows_.emplace_back(w, takeFocus);
+}
+
+void DesktopHost::SettleShows() {
+  auto pending = std::move(pendingShows_);
+  pendingShows_.clear();
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+    const auto& [w, focus] = *it;
+    if (w && w->WantVisible() && !appHidden_) w->ShowOnScreen(focus, true);
   }
 }
 

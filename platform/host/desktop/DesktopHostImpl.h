@@ -108,6 +108,11 @@ class DesktopHost final : public Host {
   // event, unless the program has shown it again by then.
   void HideAfterEvent(DesktopWindowWidget* w);
   void SettleHides();
+  // An event is being delivered.
+  bool Delivering() const { return depth_ > 0; }
+  // Shows a pop-up the program showed, at the end of the current event.
+  void ShowAfterEvent(DesktopWindowWidget* w, bool takeFocus);
+  void SettleShows();
   // The pop-ups float over every other program's windows: something else
   // stacked over them (a window manager raising a window it manages) puts
   // them back on top, soon.
@@ -217,6 +222,7 @@ class DesktopHost final : public Host {
   std::vector<DesktopWindowWidget*> windows_;  // oldest first
   std::vector<QPointer<DesktopWindowWidget>> sparePopUps_;
   std::vector<QPointer<DesktopWindowWidget>> pendingHides_;
+  std::vector<std::pair<QPointer<DesktopWindowWidget>, bool>> pendingShows_;  // with the focus
   std::unique_ptr<StackWatch> stackWatch_;
   bool restackQueued_ = false;
   uint64_t fronts_ = 0;     // counts windows coming to the front

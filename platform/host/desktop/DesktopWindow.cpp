@@ -127,8 +127,15 @@ void DesktopWindowWidget::Reuse(Window& owner, const HostWindowSpec& spec) {
   host_.Register(this);
 }
 
-void DesktopWindowWidget::ShowOnScreen(bool takeFocus) {
+void DesktopWindowWidget::ShowOnScreen(bool takeFocus, bool now) {
   if (!HasArea()) return;
+  // A pop-up goes on the screen as the event that showed it ends, with what
+  // else it showed: the newest first, so a palette is not kept waiting by
+  // the strip its opening shows.
+  if (popUp_ && !now && !isVisible() && host_.Delivering()) {
+    host_.ShowAfterEvent(this, takeFocus);
+    return;
+  }
   const bool wasVisible = isVisible();
   if (floating_ && !popUp_ && !wasVisible) MarkOutOfTaskbar(this);
   show();

@@ -30,8 +30,9 @@ class DesktopWindowWidget : public QWidget {
   void SetWantVisible(bool v) { wantVisible_ = v; }
   // A window without content (0 by 0) is never mapped.
   bool HasArea() const { return width() > 0 && height() > 0; }
-  // Shows the window on screen when it has an area to show.
-  void ShowOnScreen(bool takeFocus);
+  // Shows the window on screen when it has an area to show; a pop-up shown
+  // during an event, as the event ends unless `now`.
+  void ShowOnScreen(bool takeFocus, bool now = false);
   void Place(int left, int top, int width, int height);
   void SetSurface(const QImage& surface);
   void MakeTranslucent();

@@ -90,6 +90,7 @@ void DesktopHost::RunScript(const std::string& /*source*/, const ScriptCommand& 
   // What the program hid before the script (a capture hides its windows) is
   // off the screen before the keys go out.
   SettleHides();
+  SettleShows();
   switch (command.kind) {
     case ScriptCommand::Kind::KeyCode: {
       const char* keysym = KeysymOfMacKeyCode(command.keyCode);

@@ -159,6 +159,8 @@ std::string DesktopHost::LocalAddress() {
 // takes the box's input; the program's own events and timer ticks wait in the
 // host's queue until the handler that showed the box has ended.
 void DesktopHost::MsgBox(const std::string& message) {
+  // What the event showed before it asks is on the screen while it waits.
+  SettleShows();
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quillbar"), QString::fromStdString(message),
                   QMessageBox::Ok);
   // The text can be selected and copied, say an error number for a report.
