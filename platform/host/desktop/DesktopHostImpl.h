@@ -180,6 +180,8 @@ class DesktopHost final : public Host {
   std::vector<ProcessEntry> TakeSnapshot();
   std::vector<x11::WindowId> WindowsOf(int pid);
   bool IsOwnBundleOrExecutable(const std::string& path);
+  // The program's executable and bundle, resolved.
+  std::pair<std::string, std::string> OwnExecutableAndBundle();
   bool EntryIcon(const rules::WindowIdentity& who, QImage& icon);
   bool WindowIconOf(const std::vector<x11::WindowId>& windows, QImage& icon);
   QImage IconFile(const QString& file);
@@ -236,11 +238,14 @@ class DesktopHost final : public Host {
   std::vector<ProcessEntry> lastSnapshot_;
   CopyChoice copyChoice_;  // a launch of a program running in several copies
   uint64_t listing_ = 0;  // counts the listings taken
+  uint64_t snapshotWork_ = 0;  // the delivery and time of the last listing
+  int64_t snapshotAtMs_ = 0;
   std::map<std::string, CachedIcon> iconCache_;  // by executable and window class
   std::map<x11::WindowId, WindowNames> windowNames_;
   // A path's resolved file, and whether it is the program's own.
   std::map<std::string, std::pair<std::string, bool>> resolved_;
   uint64_t resolvedListing_ = 0;
+  std::pair<std::string, std::string> ownPaths_;  // as resolved for that listing
   QImage ownIcon_;
   std::unique_ptr<rules::DesktopEntries> entries_;
   std::unique_ptr<rules::IconThemes> themes_;

@@ -37,6 +37,11 @@ bool IsBundleOf(const std::string& dir, const std::string& exe) {
 }  // namespace
 
 std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
+  // The walks one event makes one after another (an action finds its
+  // process, then brings its windows forward) see one listing.
+  const int64_t now = NowMs();
+  if (depth_ > 0 && listing_ > 0 && snapshotWork_ == works_ && now - snapshotAtMs_ <= 5)
+    return lastSnapshot_;
   const int self = getpid();
   std::map<x11::WindowId, int> pids;
   std::map<int, std::vector<x11::WindowId>> byPid;
@@ -75,6 +80,8 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
   });
   lastSnapshot_ = out;
   ++listing_;
+  snapshotWork_ = works_;
+  snapshotAtMs_ = now;
   return out;
 }
 
@@ -128,12 +135,16 @@ int DesktopHost::KillProcess(int pid) {
   return ::kill(pid, SIGKILL) == 0 ? 0 : errno;
 }
 
-bool DesktopHost::IsOwnBundleOrExecutable(const std::string& path) {
+std::pair<std::string, std::string> DesktopHost::OwnExecutableAndBundle() {
   const QFileInfo exe(QString::fromStdString(ExecutablePath()));
-  if (path == exe.canonicalFilePath().toStdString()) return true;
   // Quillbar.app/Contents/MacOS/Quillbar
   const QString bundle = QDir(exe.absolutePath() + QStringLiteral("/../..")).canonicalPath();
-  return path == bundle.toStdString();
+  return {exe.canonicalFilePath().toStdString(), bundle.toStdString()};
+}
+
+bool DesktopHost::IsOwnBundleOrExecutable(const std::string& path) {
+  const auto [exe, bundle] = OwnExecutableAndBundle();
+  return path == exe || path == bundle;
 }
 
 bool DesktopHost::Launch(const std::string& path, bool activate) {

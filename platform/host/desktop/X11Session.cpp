@@ -107,6 +107,7 @@ struct Session::Impl {
   // requests go out together and their answers come back in one round trip
   // (Xlib waits for each answer before the next question).
   xcb_connection_t* batch = nullptr;
+  ::Window wmCheck = 0;  // the window manager's check window, last seen
 
   struct Query {
     ::Window window;
@@ -145,20 +146,29 @@ struct Session::Impl {
     return out;
   }
 
-  // The managed top-level windows without the desktop's furniture, in three
-  // round trips; nullopt when there is no window manager or it lists none,
-  // or the connection cannot say.
+  // The managed top-level windows without the desktop's furniture, in two
+  // round trips (three when the window manager is new); nullopt when there
+  // is no window manager or it lists none, or the connection cannot say.
   std::optional<std::vector<WindowId>> ManagedClients() {
-    auto root3 = Properties32({{root, supportingWm, XA_WINDOW, 1},
-                               {root, clientListStacking, XA_WINDOW, 1u << 20},
-                               {root, clientList, XA_WINDOW, 1u << 20}});
-    if (root3.size() != 3) return std::nullopt;
+    std::vector<Query> first = {{root, supportingWm, XA_WINDOW, 1},
+                                {root, clientListStacking, XA_WINDOW, 1u << 20},
+                                {root, clientList, XA_WINDOW, 1u << 20}};
+    // The window manager's check window as last seen names itself still?
+    if (wmCheck != 0) first.push_back({wmCheck, supportingWm, XA_WINDOW, 1});
+    auto root3 = Properties32(first);
+    if (root3.size() != first.size()) return std::nullopt;
     // A window manager that went away leaves its check window's id behind.
     if (!root3[0] || root3[0]->empty() || (*root3[0])[0] == 0) return std::nullopt;
     const ::Window check = (*root3[0])[0];
-    auto self = Properties32({{check, supportingWm, XA_WINDOW, 1}});
-    if (self.size() != 1 || !self[0] || self[0]->empty() || (*self[0])[0] != check)
-      return std::nullopt;
+    auto named = [check](const std::optional<std::vector<unsigned long>>& v) {
+      return v && !v->empty() && (*v)[0] == check;
+    };
+    if (!(check == wmCheck && named(root3[3]))) {
+      wmCheck = 0;
+      auto self = Properties32({{check, supportingWm, XA_WINDOW, 1}});
+      if (self.size() != 1 || !named(self[0])) return std::nullopt;
+      wmCheck = check;
+    }
     const auto& listed = root3[1] ? root3[1] : root3[2];
     if (!listed) return std::nullopt;
     std::vector<Query> types;
