@@ -614,13 +614,19 @@ void DesktopHost::Unregister(DesktopWindowWidget* w) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end());
 }
 
-bool DesktopHost::KeepSparePopUp(DesktopWindowWidget* w) {
-  std::erase_if(sparePopUps_, [](const auto& s) { return !s; });
-  for (const auto& s : sparePopUps_)
-    if (s->objectName() == w->objectName()) return false;
-  Unregister(w);
-  sparePopUps_.emplace_back(w);
-  return true;
+void DesktopHost::MakeSparePopUp(const HostWindowSpec& spec) {
+  QMetaObject::invokeMethod(
+      &anchor_,
+      [this, spec] {
+        std::erase_if(sparePopUps_, [](const auto& s) { return !s; });
+        const QString name = QString::fromStdString(spec.className);
+        for (const auto& s : sparePopUps_)
+          if (s->objectName() == name) return;
+        auto* w = new DesktopWindowWidget(*this, nullptr, spec);
+        w->winId();  // the native window, made now
+        sparePopUps_.emplace_back(w);
+      },
+      Qt::QueuedConnection);
 }
 
 DesktopWindowWidget* DesktopHost::TakeSparePopUp(const std::string& className) {

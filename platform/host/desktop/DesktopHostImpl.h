@@ -86,10 +86,10 @@ class DesktopHost final : public Host {
 
   void Register(DesktopWindowWidget* w);
   void Unregister(DesktopWindowWidget* w);
-  // A hidden pop-up whose framework window is gone, kept (one of each kind)
-  // for the next of its kind; false when one is kept already.
-  bool KeepSparePopUp(DesktopWindowWidget* w);
-  // The kept pop-up of that kind, no longer kept; nullptr when none.
+  // Soon, unless there is one: a hidden pop-up of that kind with its native
+  // window, for the next of its kind.
+  void MakeSparePopUp(const HostWindowSpec& spec);
+  // The spare pop-up of that kind, no longer spare; nullptr when none.
   DesktopWindowWidget* TakeSparePopUp(const std::string& className);
   // The program hidden as a whole: its windows are off screen but keep their
   // shown state, and come back together.

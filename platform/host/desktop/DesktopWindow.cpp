@@ -88,9 +88,9 @@ void MarkOutOfTaskbar(QWidget* w) {
 
 }  // namespace
 
-DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window& owner,
+DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window* owner,
                                          const HostWindowSpec& spec)
-    : QWidget(nullptr, FlagsFor(spec)), host_(host), owner_(&owner) {
+    : QWidget(nullptr, FlagsFor(spec)), host_(host), owner_(owner) {
   floating_ = spec.frame == kFloatingFrame;
   popUp_ = IsPopUp(spec);
   setObjectName(QString::fromStdString(spec.className));
@@ -109,20 +109,15 @@ DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window& owner,
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
   Place(spec.left, spec.top, spec.width, spec.height);
-  host_.Register(this);
+  if (owner_) host_.Register(this);
 }
 
 DesktopWindowWidget::~DesktopWindowWidget() { host_.Unregister(this); }
 
 void DesktopWindowWidget::Reuse(Window& owner, const HostWindowSpec& spec) {
   owner_ = &owner;
-  ++ownerSerial_;
-  wantVisible_ = false;
-  frontedAt_ = 0;
-  requested_.clear();
-  surface_ = QImage();
-  setWindowTitle(QString::fromStdString(spec.title));
-  setWindowOpacity(1.0);
+  const QString title = QString::fromStdString(spec.title);
+  if (windowTitle() != title) setWindowTitle(title);
   Place(spec.left, spec.top, spec.width, spec.height);
   host_.Register(this);
 }
@@ -186,8 +181,8 @@ void DesktopWindowWidget::paintEvent(QPaintEvent*) {
 template <class F>
 void DesktopWindowWidget::ToOwner(F input) {
   QPointer<DesktopWindowWidget> self(this);
-  host_.Deliver([self, serial = ownerSerial_, input] {
-    if (self && self->owner_ && self->ownerSerial_ == serial) input(*self->owner_);
+  host_.Deliver([self, input] {
+    if (self && self->owner_) input(*self->owner_);
   });
 }
 
@@ -273,11 +268,12 @@ void DesktopWindowWidget::keyPressEvent(QKeyEvent* e) {
 
 DesktopWindow::DesktopWindow(DesktopHost& host, Window& owner, const HostWindowSpec& spec)
     : host_(host) {
-  // The pop-ups come and go with every palette: their native windows are
-  // kept for the next of their kind, which then maps at once.
+  // The pop-ups come and go with every palette: a new one takes a native
+  // window made ahead, once the last of its kind had gone.
   if (IsPopUp(spec)) widget_ = host.TakeSparePopUp(spec.className);
   if (widget_) widget_->Reuse(owner, spec);
-  else widget_ = new DesktopWindowWidget(host, owner, spec);
+  else widget_ = new DesktopWindowWidget(host, &owner, spec);
+  spec_ = spec;
 }
 
 DesktopWindow::~DesktopWindow() {
@@ -288,7 +284,8 @@ DesktopWindow::~DesktopWindow() {
   widget_->SetWantVisible(false);
   host_.WindowLeaving(widget_);
   widget_->hide();
-  if (!widget_->PopUp() || !host_.KeepSparePopUp(widget_)) widget_->deleteLater();
+  widget_->deleteLater();
+  if (widget_->PopUp()) host_.MakeSparePopUp(spec_);
 }
 
 void DesktopWindow::SetGeometry(int left, int top, int width, int height) {

@@ -15,13 +15,14 @@ class DesktopHost;
 
 class DesktopWindowWidget : public QWidget {
  public:
-  DesktopWindowWidget(DesktopHost& host, Window& owner, const HostWindowSpec& spec);
+  // Without an owner: a spare pop-up, its native window made ahead, that a
+  // framework window takes later (Reuse).
+  DesktopWindowWidget(DesktopHost& host, Window* owner, const HostWindowSpec& spec);
   ~DesktopWindowWidget() override;
 
   // The framework let go of the window: no more input goes to it.
   void DetachOwner() { owner_ = nullptr; }
-  // A kept pop-up made the window of a new framework window of its kind: as
-  // a new one, apart from the native window that stays.
+  // A spare pop-up made the window of a new framework window of its kind.
   void Reuse(Window& owner, const HostWindowSpec& spec);
   Window* Owner() const { return owner_; }
 
@@ -64,7 +65,6 @@ class DesktopWindowWidget : public QWidget {
 
   DesktopHost& host_;
   Window* owner_;
-  uint64_t ownerSerial_ = 0;  // input taken for one owner goes to none other
   QImage surface_;
   bool floating_ = false;
   bool popUp_ = false;
@@ -92,6 +92,7 @@ class DesktopWindow final : public HostWindow {
  private:
   DesktopHost& host_;
   QPointer<DesktopWindowWidget> widget_;
+  HostWindowSpec spec_;
 };
 
 }  // namespace qb
