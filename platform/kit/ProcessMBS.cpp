@@ -32,6 +32,15 @@ std::unordered_map<qint64, KeptIcon>& KeptIcons() {
   return kept;
 }
 
+// The file last asked for in this walk and the host's picture for it: a
+// record asks for the icon and then the mask of one file.
+struct LastAsked {
+  uint64_t walk = 0;
+  std::string path;
+  qint64 key = 0;
+};
+LastAsked gLastAsked;
+
 void ForgetUnaskedIcons() {
   ++gWalk;
   std::erase_if(KeptIcons(), [](const auto& e) { return e.second.walk + kKeptWalks < gWalk; });
@@ -159,14 +168,21 @@ IconMBS::IconMBS(const Ref<FolderItem>& file) : file_(file) {}
 
 Ref<IconFamilyMBS> IconMBS::IconFamily() const {
   if (!file_) return nullptr;
-  QImage icon;
-  if (!Runtime::host().FileIcon(UnixpathMBS(file_), icon) || icon.isNull()) icon = GenericIcon();
-  KeptIcon& kept = KeptIcons()[icon.cacheKey()];
-  if (!kept.icon) {
-    if (icon.width() != 128 || icon.height() != 128)
-      icon = icon.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    MakeIcon(icon, kept.icon, kept.mask);
+  const std::string path = UnixpathMBS(file_);
+  auto known = KeptIcons().end();
+  if (gLastAsked.walk == gWalk && gLastAsked.path == path) known = KeptIcons().find(gLastAsked.key);
+  if (known == KeptIcons().end()) {
+    QImage icon;
+    if (!Runtime::host().FileIcon(path, icon) || icon.isNull()) icon = GenericIcon();
+    known = KeptIcons().try_emplace(icon.cacheKey()).first;
+    if (!known->second.icon) {
+      if (icon.width() != 128 || icon.height() != 128)
+        icon = icon.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      MakeIcon(icon, known->second.icon, known->second.mask);
+    }
+    gLastAsked = LastAsked{gWalk, path, known->first};
   }
+  KeptIcon& kept = known->second;
   kept.walk = gWalk;
   // The record's own pictures: drawing on them leaves the kept ones as they are.
   auto family = New<IconFamilyMBS>();

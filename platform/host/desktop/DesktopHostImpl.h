@@ -235,6 +235,7 @@ class DesktopHost final : public Host {
   QSocketNotifier* signalNotifier_ = nullptr;
 
   std::map<x11::WindowId, int> pidOfWindow_;
+  std::map<int, std::pair<unsigned long long, std::string>> exeOfPid_;  // start, executable
   std::vector<ProcessEntry> lastSnapshot_;
   CopyChoice copyChoice_;  // a launch of a program running in several copies
   uint64_t listing_ = 0;  // counts the listings taken

@@ -45,19 +45,33 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
   const int self = getpid();
   std::map<x11::WindowId, int> pids;
   std::map<int, std::vector<x11::WindowId>> byPid;
-  // Each process's executable, read once in this listing.
-  std::map<int, std::string> exes;
-  auto exeOf = [&](int pid) -> const std::string& {
-    auto it = exes.find(pid);
-    if (it == exes.end()) it = exes.emplace(pid, pid == self ? ExecutablePath() : ExecutableOf(pid)).first;
-    return it->second;
+  // Each process's start and executable, read once in this listing. The
+  // executable of a process listed before with the same start is known: one
+  // that replaces its program loses its connection, and with it its windows.
+  struct Proc {
+    unsigned long long start = 0;
+    std::string exe;  // empty: ended
+  };
+  std::map<int, Proc> procs;
+  auto procOf = [&](int pid) -> const Proc& {
+    auto it = procs.find(pid);
+    if (it != procs.end()) return it->second;
+    Proc p;
+    if (StartTimeOf(pid, p.start)) {
+      auto known = exeOfPid_.find(pid);
+      p.exe = pid == self ? ExecutablePath()
+              : known != exeOfPid_.end() && known->second.first == p.start
+                  ? known->second.second
+                  : ExecutableOf(pid);
+    }
+    return procs.emplace(pid, std::move(p)).first->second;
   };
   for (x11::WindowId w : x_.ClientWindows()) {
     // The server hands a gone client's window ids to new clients: a cached
     // owner counts only while it still runs.
     auto known = pidOfWindow_.find(w);
     const bool valid = known != pidOfWindow_.end() && known->second > 0 &&
-                       (known->second == self || !exeOf(known->second).empty());
+                       (known->second == self || !procOf(known->second).exe.empty());
     const int pid = valid ? known->second : x_.WindowPid(w);
     pids[w] = pid;
     if (pid > 0) byPid[pid].push_back(w);
@@ -70,14 +84,19 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
     if (!MayActOn(pid)) continue;
     ProcessEntry e;
     e.pid = pid;
-    e.exe = exeOf(pid);
-    if (e.exe.empty() || !StartTimeOf(pid, e.start)) continue;  // ended meanwhile
+    const Proc& p = procOf(pid);
+    if (p.exe.empty()) continue;  // ended meanwhile
+    e.exe = p.exe;
+    e.start = p.start;
     e.windows = std::move(windows);
     out.push_back(std::move(e));
   }
   std::sort(out.begin(), out.end(), [](const ProcessEntry& a, const ProcessEntry& b) {
     return a.start != b.start ? a.start < b.start : a.pid < b.pid;
   });
+  exeOfPid_.clear();
+  for (const auto& [pid, p] : procs)
+    if (!p.exe.empty()) exeOfPid_.emplace(pid, std::make_pair(p.start, p.exe));
   lastSnapshot_ = out;
   ++listing_;
   snapshotWork_ = works_;
