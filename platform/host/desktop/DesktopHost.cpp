@@ -461,6 +461,12 @@ void DesktopHost::SettleHides() {
 }
 
 void DesktopHost::ShowAfterEvent(DesktopWindowWidget* w, bool takeFocus) {
+  for (auto& [pending, focus] : pendingShows_) {
+    if (pending == w) {
+      focus = focus || takeFocus;
+      return;
+    }
+  }
   pendingShows_.emplace_back(w, takeFocus);
 }
 
