@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -235,7 +236,13 @@ class DesktopHost final : public Host {
   QSocketNotifier* signalNotifier_ = nullptr;
 
   std::map<x11::WindowId, int> pidOfWindow_;
-  std::map<int, std::pair<unsigned long long, std::string>> exeOfPid_;  // start, executable
+  struct ListedProcess {
+    long owner = -1;
+    std::array<long long, 3> entry{};  // its /proc entry: inode and change time
+    unsigned long long start = 0;
+    std::string exe;  // empty: ended
+  };
+  std::map<int, ListedProcess> listedProcesses_;  // by pid, as last listed
   std::vector<ProcessEntry> lastSnapshot_;
   CopyChoice copyChoice_;  // a launch of a program running in several copies
   uint64_t listing_ = 0;  // counts the listings taken

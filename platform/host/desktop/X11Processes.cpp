@@ -1,5 +1,6 @@
 // Processes as the program sees them: the user's programs that have a
 // top-level window on the display, and the program itself.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDesktopServices>
@@ -45,24 +46,28 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
   const int self = getpid();
   std::map<x11::WindowId, int> pids;
   std::map<int, std::vector<x11::WindowId>> byPid;
-  // Each process's start and executable, read once in this listing. The
-  // executable of a process listed before with the same start is known: one
-  // that replaces its program loses its connection, and with it its windows.
-  struct Proc {
-    unsigned long long start = 0;
-    std::string exe;  // empty: ended
-  };
-  std::map<int, Proc> procs;
-  auto procOf = [&](int pid) -> const Proc& {
+  // Each process, looked at once in this listing. One listed before whose
+  // /proc entry is still the same one (a process that ends takes its entry
+  // with it) keeps its start and executable: a process that replaces its
+  // program loses its connection, and with it its windows.
+  std::map<int, ListedProcess> procs;
+  auto procOf = [&](int pid) -> const ListedProcess& {
     auto it = procs.find(pid);
     if (it != procs.end()) return it->second;
-    Proc p;
-    if (StartTimeOf(pid, p.start)) {
-      auto known = exeOfPid_.find(pid);
-      p.exe = pid == self ? ExecutablePath()
-              : known != exeOfPid_.end() && known->second.first == p.start
-                  ? known->second.second
-                  : ExecutableOf(pid);
+    ListedProcess p;
+    struct stat entry {};
+    const std::string dir = "/proc/" + std::to_string(pid);
+    if (stat(dir.c_str(), &entry) == 0) {
+      p.owner = static_cast<long>(entry.st_uid);
+      p.entry = {static_cast<long long>(entry.st_ino),
+                 static_cast<long long>(entry.st_ctim.tv_sec), entry.st_ctim.tv_nsec};
+      auto known = listedProcesses_.find(pid);
+      if (pid != self && known != listedProcesses_.end() && known->second.entry == p.entry) {
+        p.start = known->second.start;
+        p.exe = known->second.exe;
+      } else if (StartTimeOf(pid, p.start)) {
+        p.exe = pid == self ? ExecutablePath() : ExecutableOf(pid);
+      }
     }
     return procs.emplace(pid, std::move(p)).first->second;
   };
@@ -81,11 +86,10 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
 
   std::vector<ProcessEntry> out;
   for (auto& [pid, windows] : byPid) {
-    if (!MayActOn(pid)) continue;
+    const ListedProcess& p = procOf(pid);
+    if (p.exe.empty() || !MayActOn(pid, p.owner)) continue;  // ended meanwhile, or not ours
     ProcessEntry e;
     e.pid = pid;
-    const Proc& p = procOf(pid);
-    if (p.exe.empty()) continue;  // ended meanwhile
     e.exe = p.exe;
     e.start = p.start;
     e.windows = std::move(windows);
@@ -94,9 +98,8 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
   std::sort(out.begin(), out.end(), [](const ProcessEntry& a, const ProcessEntry& b) {
     return a.start != b.start ? a.start < b.start : a.pid < b.pid;
   });
-  exeOfPid_.clear();
-  for (const auto& [pid, p] : procs)
-    if (!p.exe.empty()) exeOfPid_.emplace(pid, std::make_pair(p.start, p.exe));
+  std::erase_if(procs, [](const auto& p) { return p.second.exe.empty(); });
+  listedProcesses_ = std::move(procs);
   lastSnapshot_ = out;
   ++listing_;
   snapshotWork_ = works_;
