@@ -101,15 +101,28 @@ QString Normalised(const QString& text) {
 
 QImage BlankImage(int width, int height, uint32_t fill) {
   if (width <= 0 || height <= 0) return QImage();
-  static std::vector<QImage> kept;  // the last few sizes and fills
-  for (const QImage& k : kept)
-    if (k.width() == width && k.height() == height &&
-        *reinterpret_cast<const uint32_t*>(k.constBits()) == fill)
-      return k;
+  // The sizes and fills used last, the latest at the back. A pointer move
+  // alone asks for about ten (the palette's, its icons', the name tip's at
+  // its old and new width), so the limits leave room for all of them.
+  constexpr size_t kKeptImages = 16;
+  constexpr qsizetype kKeptBytes = 8 << 20;
+  static std::vector<QImage> kept;
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->width() == width && it->height() == height &&
+        *reinterpret_cast<const uint32_t*>(it->constBits()) == fill) {
+      std::rotate(it, it + 1, kept.end());
+      return kept.back();
+    }
+  }
   QImage img(width, height, kPictureFormat);
   img.fill(fill);
-  if (kept.size() >= 8) kept.erase(kept.begin());
   kept.push_back(img);
+  qsizetype bytes = 0;
+  for (const QImage& k : kept) bytes += k.sizeInBytes();
+  while (kept.size() > 1 && (kept.size() > kKeptImages || bytes > kKeptBytes)) {
+    bytes -= kept.front().sizeInBytes();
+    kept.erase(kept.begin());
+  }
   return img;
 }
 
