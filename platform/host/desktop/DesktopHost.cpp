@@ -285,7 +285,9 @@ DesktopHost::~DesktopHost() {
 
 // A window going (a palette closing) frees its pictures, but the allocator
 // keeps the freed pages, and more of them the more programs the palette
-// showed: they go back to the system once the event is over.
+// showed: once the event is over, they go back to the system when they are
+// many. A few are kept: the next palette would take them back from the
+// system page by page, which costs more than they weigh.
 void DesktopHost::ReleaseFreedMemorySoon() {
   if (trimQueued_) return;
   trimQueued_ = true;
@@ -293,7 +295,8 @@ void DesktopHost::ReleaseFreedMemorySoon() {
       &anchor_,
       [this] {
         trimQueued_ = false;
-        malloc_trim(0);
+        constexpr size_t kKeptFreeBytes = size_t{4} << 20;
+        if (mallinfo2().fordblks > kKeptFreeBytes) malloc_trim(0);
       },
       Qt::QueuedConnection);
 }
