@@ -1,7 +1,8 @@
 // One tick of the palette's fade: the step of its count and the level handed
 // to the host twice, for the palette and for its strip (reached, as the
 // palette reaches it, through the strip's implicit instance). A tick comes
-// every 10 ms; the budget for one is 20 us.
+// every 10 ms; the budget for one is 20 us. It has no floor: a tick moves
+// no pixels, and the rest of its work is the calls themselves.
 #include <benchmark/benchmark.h>
 
 #include "core/FadingWin.h"
@@ -63,7 +64,7 @@ void BM_FadeTick(benchmark::State& state) {
   }
   if (stripRecord->level != kStart || paletteRecord->level != kStart)
     state.SkipWithError("the tick did not reach both windows");
-  state.SetLabel("budget 20 us");
+  state.SetLabel("target 20 us");
 }
 BENCHMARK(BM_FadeTick);
 

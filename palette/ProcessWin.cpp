@@ -1,6 +1,7 @@
 // The palette window: design, timers, open, paint, close and the fade cycle.
 #include "palette/ProcessWin.h"
 
+
 #include <algorithm>
 
 #include "activation/OptionFunctionWin.h"
@@ -16,6 +17,11 @@
 namespace qb {
 
 ProcessWin::ProcessWin() : FadingWin("ProcessWin", kPaletteFade) {}
+
+ProcessWin::~ProcessWin() {
+  std::erase_if(sizedIcons_, [](const SizedIcon& icon) { return !icon.Icon; });
+  HandedOnIcons() = std::move(sizedIcons_);
+}
 
 void ProcessWin::Layout() {
   MenuBar = MenuBar1();

@@ -22,6 +22,7 @@ inline constexpr FadeValues kPaletteFade{10, 300, 15, 0, 150, 150, 150};
 class ProcessWin : public FadingWin {
  public:
   ProcessWin();
+  ~ProcessWin() override;
 
   // The smallest icon edge the fitting goes down to: below it a long list
   // makes a palette wider than the screen rather than an unusable one.
@@ -111,13 +112,16 @@ class ProcessWin : public FadingWin {
 
   // A record's icon and icon mask as the picture draws them at CurrIconSize.
   // A redraw comes with every pointer move, so they are kept, by list index,
-  // and made again only when the record's pictures or the size change.
+  // and made again only when the record's pictures or the size change. A
+  // closed palette hands its own on: the next one, of the same programs at
+  // the same size, draws them again.
   struct SizedIcon {
     Ref<Picture> Icon;
     Ref<Picture> IconMask;
     std::array<uint64_t, 5> Key{};
   };
   std::vector<SizedIcon> sizedIcons_;
+  static std::vector<SizedIcon>& HandedOnIcons();
   const SizedIcon& IconAtSize(int32_t index);
 };
 

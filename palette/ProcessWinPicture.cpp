@@ -1,5 +1,6 @@
 // The palette's picture: background, close box, prefs icon, the icons with
 // the hover highlight and quit badge, and the About label.
+#include <algorithm>
 #include <utility>
 
 #include "core/MaskedImage.h"
@@ -24,6 +25,11 @@ int32_t ProcessWin::SetWinWidthMethod() {
   return w;
 }
 
+std::vector<ProcessWin::SizedIcon>& ProcessWin::HandedOnIcons() {
+  static std::vector<SizedIcon> handed;
+  return handed;
+}
+
 const ProcessWin::SizedIcon& ProcessWin::IconAtSize(int32_t index) {
   const ProcessInfoClass& rec = *ProcessInfoArr[index];
   SizedIcon& icon = sizedIcons_[index];
@@ -36,6 +42,14 @@ const ProcessWin::SizedIcon& ProcessWin::IconAtSize(int32_t index) {
   const std::array<uint64_t, 5> key{static_cast<uint64_t>(CurrIconSize), iconGen, iconOwnMaskGen,
                                     maskGen, maskOwnMaskGen};
   if (icon.Icon && icon.Key == key) return icon;
+  std::vector<SizedIcon>& handed = HandedOnIcons();
+  auto kept = std::find_if(handed.begin(), handed.end(),
+                           [&](const SizedIcon& k) { return k.Key == key; });
+  if (kept != handed.end()) {
+    icon = std::move(*kept);
+    handed.erase(kept);
+    return icon;
+  }
 
   // The icon cut by its mask, and the mask cut by itself.
   icon.Icon = NewPicture(CurrIconSize, CurrIconSize, 32);

@@ -89,5 +89,53 @@ TEST_F(PaletteListTest, IconLookupGivesTheBundlesIconOrMaskAndNothingElse) {
   EXPECT_FALSE(pal.GetIconMethod(nullptr, "icon"));
 }
 
+TEST_F(PaletteListTest, CopiesShareOneIconWhichIsKeptUntilTheProgramsIconChanges) {
+  const std::string red = "/Applications/Red.app";
+  sim.AddProcess(30, red + "/Contents/MacOS/Red");
+  sim.AddProcess(31, red + "/Contents/MacOS/Red");
+  sim.SetFileIcon(red, DiscIcon(QColor(220, 20, 20)));
+  OpenPalette();
+  auto bits = [](const Ref<Picture>& p) { return p->Data().image.constBits(); };
+  auto colourAtCentre = [](const Ref<Picture>& p) { return QColor(p->Data().image.pixel(64, 64)); };
+  ProcessInfoClass& first = *Pal().ProcessInfoArr[1];
+  const ProcessInfoClass& second = *Pal().ProcessInfoArr[2];
+  EXPECT_EQ(bits(first.Icon), bits(second.Icon));
+  EXPECT_EQ(bits(first.IconMask), bits(second.IconMask));
+  // Equal generations: the same pixels, not made again.
+  const uint64_t made = first.Icon->Generation();
+
+  // Drawing on a record's pictures leaves the kept ones as they were.
+  first.Icon->Graphics().ForeColor = RGB(10, 200, 30);
+  first.Icon->Graphics().FillRect(0, 0, 128, 128);
+  first.Icon->Mask(true);
+  sim.RequestClose("ProcessWin");
+  const ProcessInfoClass& again = *Instance<ProcessWin>().ProcessInfoArr[1];
+  EXPECT_EQ(again.Icon->Generation(), made);
+  EXPECT_EQ(colourAtCentre(again.Icon), QColor(220, 20, 20));
+  EXPECT_FALSE(again.Icon->HasMask());
+
+  // The program's icon changes: the next palette shows the new one.
+  sim.SetFileIcon(red, DiscIcon(QColor(20, 20, 220)));
+  sim.RequestClose("ProcessWin");
+  const ProcessInfoClass& changed = *Instance<ProcessWin>().ProcessInfoArr[1];
+  EXPECT_EQ(colourAtCentre(changed.Icon), QColor(20, 20, 220));
+  EXPECT_EQ(qGray(changed.IconMask->Data().image.pixel(64, 64)), 0);
+}
+
+TEST_F(PaletteListTest, ProgramsWithoutAnIconShowOneGenericTile) {
+  sim.AddProcess(40, "/usr/bin/plain");
+  sim.AddProcess(41, "/opt/tools/other");
+  OpenPalette();
+  const ProcessInfoClass& plain = *Pal().ProcessInfoArr[1];
+  const ProcessInfoClass& other = *Pal().ProcessInfoArr[2];
+  ASSERT_TRUE(plain.Icon);
+  ASSERT_TRUE(plain.IconMask);
+  // The tile's light face, shown; around the tile, hidden.
+  EXPECT_EQ(QColor(plain.Icon->Data().image.pixel(64, 70)), QColor(236, 240, 246));
+  EXPECT_EQ(qGray(plain.IconMask->Data().image.pixel(64, 70)), 0);
+  EXPECT_EQ(qGray(plain.IconMask->Data().image.pixel(2, 2)), 255);
+  EXPECT_EQ(plain.Icon->Data().image.constBits(), other.Icon->Data().image.constBits());
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -315,6 +315,12 @@ Ref<Picture> Picture::Mask(bool create) {
 uint64_t Picture::Generation() const { return data_->generation; }
 void Picture::Touch() { data_->generation = NextGeneration(); }
 
+Ref<Picture> SharedPixels(const Picture& pic) {
+  auto copy = std::make_shared<Picture>(std::make_shared<PictureData>(pic.Data()));
+  copy->Data().generation = pic.Generation();  // the same pixels, and their kept scalings
+  return Ref<Picture>(std::move(copy));
+}
+
 Ref<Picture> NewPicture(int width, int height, int /*depth*/) {
   return Ref<Picture>(std::make_shared<Picture>(width, height));
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/framework/Ref.h"
+
 class QPainter;
 
 namespace qb {
@@ -63,6 +65,10 @@ const QImage& JoinedImage(const Picture& pic, const Picture* mask);
 
 // `pic` as drawing it shows it: joined with its own mask when it has one.
 const QImage& ShownImage(Picture& pic);
+
+// A picture of `pic`'s pixels that keeps them apart: they are shared until
+// either picture is drawn on, which copies them first. It has no mask.
+Ref<Picture> SharedPixels(const Picture& pic);
 
 // Fonts. "System", "", "Geneva", "Lucida Grande" and families that are not
 // installed map to the installed sans family; a size of 0 or less is 12 px.

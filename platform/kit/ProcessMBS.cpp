@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QLinearGradient>
 
+#include <unordered_map>
+
 #include "platform/framework/Application.h"
 #include "platform/framework/Picture.h"
 #include "platform/framework/PictureData.h"
@@ -12,7 +14,42 @@
 
 namespace qb {
 
+namespace {
+
+// The icons made from the host's pictures, by the picture's cacheKey (equal
+// keys, equal pixels): copies of one program share one, and a picture the
+// host replaces (a program's icon that changed) makes a new one. Each is
+// kept while it was asked for in one of the last few process walks.
+struct KeptIcon {
+  Ref<Picture> icon, mask;
+  uint64_t walk = 0;
+};
+constexpr uint64_t kKeptWalks = 8;
+uint64_t gWalk = 0;
+
+std::unordered_map<qint64, KeptIcon>& KeptIcons() {
+  static std::unordered_map<qint64, KeptIcon> kept;
+  return kept;
+}
+
+// The file last asked for in this walk and the host's picture for it: a
+// record asks for the icon and then the mask of one file.
+struct LastAsked {
+  uint64_t walk = 0;
+  std::string path;
+  qint64 key = 0;
+};
+LastAsked gLastAsked;
+
+void ForgetUnaskedIcons() {
+  ++gWalk;
+  std::erase_if(KeptIcons(), [](const auto& e) { return e.second.walk + kKeptWalks < gWalk; });
+}
+
+}  // namespace
+
 bool ProcessMBS::GetFirstProcess() {
+  ForgetUnaskedIcons();
   list_.clear();
   for (const auto& p : Runtime::host().Processes()) list_.push_back(Entry{p.pid, p.path, p.name});
   if (list_.empty()) return false;
@@ -94,40 +131,63 @@ const QImage& GenericIcon() {
   return icon;
 }
 
+// A 32-bit picture of `source`'s colours, opaque, and its mask: grey 255 -
+// alpha. Both 128 square, the source centred, white around it.
+void MakeIcon(const QImage& source, Ref<Picture>& icon, Ref<Picture>& mask) {
+  const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+  QImage colour(128, 128, kPictureFormat), grey(128, 128, kPictureFormat);
+  const int w = argb.width(), h = argb.height();
+  if (w != 128 || h != 128) {
+    colour.fill(0xffffffffu);
+    grey.fill(0xffffffffu);
+  }
+  const int ox = (128 - w) / 2, oy = (128 - h) / 2;
+  for (int y = 0; y < h; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(argb.constScanLine(y));
+    auto* c = reinterpret_cast<uint32_t*>(colour.scanLine(y + oy)) + ox;
+    auto* m = reinterpret_cast<uint32_t*>(grey.scanLine(y + oy)) + ox;
+    for (int x = 0; x < w; ++x) {
+      const uint32_t s = src[x];
+      const uint32_t g = 255u - (s >> 24);
+      c[x] = s | 0xff000000u;
+      m[x] = 0xff000000u | g << 16 | g << 8 | g;
+    }
+  }
+  auto picture = [](QImage image) {
+    auto data = std::make_shared<PictureData>();
+    data->image = std::move(image);
+    return Ref<Picture>(std::make_shared<Picture>(std::move(data)));
+  };
+  icon = picture(std::move(colour));
+  mask = picture(std::move(grey));
+}
+
 }  // namespace
 
 IconMBS::IconMBS(const Ref<FolderItem>& file) : file_(file) {}
 
 Ref<IconFamilyMBS> IconMBS::IconFamily() const {
   if (!file_) return nullptr;
-  QImage icon;
-  if (!Runtime::host().FileIcon(UnixpathMBS(file_), icon) || icon.isNull()) icon = GenericIcon();
-  if (icon.width() != 128 || icon.height() != 128)
-    icon = icon.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  const QImage argb = icon.convertToFormat(QImage::Format_ARGB32);
-
-  auto family = New<IconFamilyMBS>();
-  family->icon_ = NewPicture(128, 128);
-  family->mask_ = NewPicture(128, 128);
-  QImage& colour = family->icon_->Data().image;
-  QImage& mask = family->mask_->Data().image;
-  // The icon may be smaller than 128 after keeping its aspect: centre it.
-  const int ox = (128 - argb.width()) / 2, oy = (128 - argb.height()) / 2;
-  colour.fill(Qt::white);
-  mask.fill(Qt::white);
-  for (int y = 0; y < argb.height(); ++y) {
-    auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    auto* c = reinterpret_cast<QRgb*>(colour.scanLine(y + oy));
-    auto* m = reinterpret_cast<QRgb*>(mask.scanLine(y + oy));
-    for (int x = 0; x < argb.width(); ++x) {
-      const QRgb s = src[x];
-      c[x + ox] = qRgb(qRed(s), qGreen(s), qBlue(s));
-      const int grey = 255 - qAlpha(s);
-      m[x + ox] = qRgb(grey, grey, grey);
+  const std::string path = UnixpathMBS(file_);
+  auto known = KeptIcons().end();
+  if (gLastAsked.walk == gWalk && gLastAsked.path == path) known = KeptIcons().find(gLastAsked.key);
+  if (known == KeptIcons().end()) {
+    QImage icon;
+    if (!Runtime::host().FileIcon(path, icon) || icon.isNull()) icon = GenericIcon();
+    known = KeptIcons().try_emplace(icon.cacheKey()).first;
+    if (!known->second.icon) {
+      if (icon.width() != 128 || icon.height() != 128)
+        icon = icon.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      MakeIcon(icon, known->second.icon, known->second.mask);
     }
+    gLastAsked = LastAsked{gWalk, path, known->first};
   }
-  family->icon_->Touch();
-  family->mask_->Touch();
+  KeptIcon& kept = known->second;
+  kept.walk = gWalk;
+  // The record's own pictures: drawing on them leaves the kept ones as they are.
+  auto family = New<IconFamilyMBS>();
+  family->icon_ = SharedPixels(*kept.icon);
+  family->mask_ = SharedPixels(*kept.mask);
   return family;
 }
 

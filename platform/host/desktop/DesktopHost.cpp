@@ -110,8 +110,15 @@ class UserFocusNoter : public QObject {
  public:
   explicit UserFocusNoter(DesktopHost& host, QObject* parent) : QObject(parent), host_(host) {}
   bool eventFilter(QObject* o, QEvent* e) override {
-    if ((e->type() == QEvent::Show || e->type() == QEvent::Enter) && o->isWindowType())
-      host_.NoteUserFocus();
+    if ((e->type() == QEvent::Show || e->type() == QEvent::Enter) && o->isWindowType()) {
+      // A pop-up takes no focus as it shows: the focus is asked for once the
+      // window is on its way to the screen.
+      if (e->type() == QEvent::Show &&
+          (static_cast<QWindow*>(o)->flags() & Qt::X11BypassWindowManagerHint))
+        host_.NoteUserFocusSoon();
+      else
+        host_.NoteUserFocus();
+    }
     return false;
   }
 
@@ -265,6 +272,8 @@ DesktopHost::~DesktopHost() {
   for (auto& o : owned_) delete o.data();
   owned_.clear();
   while (!windows_.empty()) delete windows_.back();  // unregisters itself
+  for (auto& w : sparePopUps_) delete w.data();
+  sparePopUps_.clear();
   delete signalNotifier_;
   signalNotifier_ = nullptr;
   delete xNotifier_;
@@ -333,7 +342,6 @@ void DesktopHost::OnWake() {
     }
     // The framework makes each tick a dispatch of its own.
     Runtime::DeliverDueTimers(NowMs());
-    inTick_ = false;
     WakeAt(Runtime::NextDue());
   });
 }
@@ -402,6 +410,7 @@ void DesktopHost::Pump() {
   while (!queue_.empty()) {
     auto work = std::move(queue_.front());
     queue_.pop_front();
+    ++works_;
     ++depth_;
     try {
       work();
@@ -410,8 +419,11 @@ void DesktopHost::Pump() {
     }
     --depth_;
     SettleHides();
+    SettleShows();
+    inTick_ = false;  // what the tick showed is on its way
   }
   SettleHides();
+  SettleShows();
   FlushQtRequests();
 }
 
@@ -467,6 +479,25 @@ void DesktopHost::SettleHides() {
     if (!w || w->WantVisible() || !w->isVisible()) continue;
     WindowLeaving(w);
     w->hide();
+  }
+}
+
+void DesktopHost::ShowAfterEvent(DesktopWindowWidget* w, bool takeFocus) {
+  for (auto& [pending, focus] : pendingShows_) {
+    if (pending == w) {
+      focus = focus || takeFocus;
+      return;
+    }
+  }
+  pendingShows_.emplace_back(w, takeFocus);
+}
+
+void DesktopHost::SettleShows() {
+  auto pending = std::move(pendingShows_);
+  pendingShows_.clear();
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+    const auto& [w, focus] = *it;
+    if (w && w->WantVisible() && !appHidden_) w->ShowOnScreen(focus, true);
   }
 }
 
@@ -566,6 +597,18 @@ void DesktopHost::ActivateOwnProgram() {
   CheckFocusSoon();  // and if the program shows none, it is not active after all
 }
 
+void DesktopHost::NoteUserFocusSoon() {
+  if (focusNoteQueued_) return;
+  focusNoteQueued_ = true;
+  QMetaObject::invokeMethod(
+      &anchor_,
+      [this] {
+        focusNoteQueued_ = false;
+        NoteUserFocus();
+      },
+      Qt::QueuedConnection);
+}
+
 void DesktopHost::NoteUserFocus() {
   const x11::Session::Focus f = x_.KeyboardFocus();
   if (f.kind == x11::Session::Focus::Kind::Window && IsOwnWindow(f.window)) return;
@@ -598,6 +641,33 @@ void DesktopHost::Register(DesktopWindowWidget* w) { windows_.push_back(w); }
 void DesktopHost::Unregister(DesktopWindowWidget* w) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end());
   ReleaseFreedMemorySoon();
+}
+
+void DesktopHost::MakeSparePopUp(const HostWindowSpec& spec) {
+  QMetaObject::invokeMethod(
+      &anchor_,
+      [this, spec] {
+        std::erase_if(sparePopUps_, [](const auto& s) { return !s; });
+        const QString name = QString::fromStdString(spec.className);
+        for (const auto& s : sparePopUps_)
+          if (s->objectName() == name) return;
+        auto* w = new DesktopWindowWidget(*this, nullptr, spec);
+        w->winId();  // the native window, made now
+        sparePopUps_.emplace_back(w);
+      },
+      Qt::QueuedConnection);
+}
+
+DesktopWindowWidget* DesktopHost::TakeSparePopUp(const std::string& className) {
+  const QString name = QString::fromStdString(className);
+  for (auto it = sparePopUps_.begin(); it != sparePopUps_.end(); ++it) {
+    if (*it && (*it)->objectName() == name) {
+      DesktopWindowWidget* w = *it;
+      sparePopUps_.erase(it);
+      return w;
+    }
+  }
+  return nullptr;
 }
 
 void DesktopHost::ShowOwnWindows() {

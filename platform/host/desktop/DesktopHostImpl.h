@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -86,6 +87,11 @@ class DesktopHost final : public Host {
 
   void Register(DesktopWindowWidget* w);
   void Unregister(DesktopWindowWidget* w);
+  // Soon, unless there is one: a hidden pop-up of that kind with its native
+  // window, for the next of its kind.
+  void MakeSparePopUp(const HostWindowSpec& spec);
+  // The spare pop-up of that kind, no longer spare; nullptr when none.
+  DesktopWindowWidget* TakeSparePopUp(const std::string& className);
   // The program hidden as a whole: its windows are off screen but keep their
   // shown state, and come back together.
   bool AppHidden() const { return appHidden_; }
@@ -103,6 +109,11 @@ class DesktopHost final : public Host {
   // event, unless the program has shown it again by then.
   void HideAfterEvent(DesktopWindowWidget* w);
   void SettleHides();
+  // An event is being delivered.
+  bool Delivering() const { return depth_ > 0; }
+  // Shows a pop-up the program showed, at the end of the current event.
+  void ShowAfterEvent(DesktopWindowWidget* w, bool takeFocus);
+  void SettleShows();
   // The pop-ups float over every other program's windows: something else
   // stacked over them (a window manager raising a window it manages) puts
   // them back on top, soon.
@@ -123,6 +134,7 @@ class DesktopHost final : public Host {
   // The user's keyboard focus, noted whenever one of the program's windows
   // shows or the pointer enters one, unless the program has the focus then.
   void NoteUserFocus();
+  void NoteUserFocusSoon();
   // Answers the message boxes that are up, so that the handlers waiting on
   // them go on (the program is ending).
   void CloseBoxes();
@@ -172,6 +184,8 @@ class DesktopHost final : public Host {
   std::vector<ProcessEntry> TakeSnapshot();
   std::vector<x11::WindowId> WindowsOf(int pid);
   bool IsOwnBundleOrExecutable(const std::string& path);
+  // The program's executable and bundle, resolved.
+  std::pair<std::string, std::string> OwnExecutableAndBundle();
   bool EntryIcon(const rules::WindowIdentity& who, QImage& icon);
   bool WindowIconOf(const std::vector<x11::WindowId>& windows, QImage& icon);
   QImage IconFile(const QString& file);
@@ -201,12 +215,22 @@ class DesktopHost final : public Host {
   std::chrono::steady_clock::time_point tickStart_{};
   bool inTick_ = false;
 
+  bool focusNoteQueued_ = false;
+  // The modifier keys as last read, within which delivery and when: the keys
+  // one handler reads one after another are those of one moment.
+  HostModifiers held_;
+  uint64_t heldWork_ = 0;
+  int64_t heldAtMs_ = -1;
+  uint64_t works_ = 0;  // counts the deliveries run
+
   bool activeReported_ = false;
   bool focusRequested_ = false;
   bool appHidden_ = false;
   bool fingerCursor_ = false;
   std::vector<DesktopWindowWidget*> windows_;  // oldest first
+  std::vector<QPointer<DesktopWindowWidget>> sparePopUps_;
   std::vector<QPointer<DesktopWindowWidget>> pendingHides_;
+  std::vector<std::pair<QPointer<DesktopWindowWidget>, bool>> pendingShows_;  // with the focus
   std::unique_ptr<StackWatch> stackWatch_;
   bool restackQueued_ = false;
   uint64_t fronts_ = 0;     // counts windows coming to the front
@@ -217,14 +241,24 @@ class DesktopHost final : public Host {
   QSocketNotifier* signalNotifier_ = nullptr;
 
   std::map<x11::WindowId, int> pidOfWindow_;
+  struct ListedProcess {
+    long owner = -1;
+    std::array<long long, 3> entry{};  // its /proc entry: inode and change time
+    unsigned long long start = 0;
+    std::string exe;  // empty: ended
+  };
+  std::map<int, ListedProcess> listedProcesses_;  // by pid, as last listed
   std::vector<ProcessEntry> lastSnapshot_;
   CopyChoice copyChoice_;  // a launch of a program running in several copies
   uint64_t listing_ = 0;  // counts the listings taken
+  uint64_t snapshotWork_ = 0;  // the delivery and time of the last listing
+  int64_t snapshotAtMs_ = 0;
   std::map<std::string, CachedIcon> iconCache_;  // by executable and window class
   std::map<x11::WindowId, WindowNames> windowNames_;
   // A path's resolved file, and whether it is the program's own.
   std::map<std::string, std::pair<std::string, bool>> resolved_;
   uint64_t resolvedListing_ = 0;
+  std::pair<std::string, std::string> ownPaths_;  // as resolved for that listing
   QImage ownIcon_;
   std::unique_ptr<rules::DesktopEntries> entries_;
   std::unique_ptr<rules::IconThemes> themes_;

@@ -88,9 +88,9 @@ void MarkOutOfTaskbar(QWidget* w) {
 
 }  // namespace
 
-DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window& owner,
+DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window* owner,
                                          const HostWindowSpec& spec)
-    : QWidget(nullptr, FlagsFor(spec)), host_(host), owner_(&owner) {
+    : QWidget(nullptr, FlagsFor(spec)), host_(host), owner_(owner) {
   floating_ = spec.frame == kFloatingFrame;
   popUp_ = IsPopUp(spec);
   setObjectName(QString::fromStdString(spec.className));
@@ -109,13 +109,28 @@ DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window& owner,
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
   Place(spec.left, spec.top, spec.width, spec.height);
-  host_.Register(this);
+  if (owner_) host_.Register(this);
 }
 
 DesktopWindowWidget::~DesktopWindowWidget() { host_.Unregister(this); }
 
-void DesktopWindowWidget::ShowOnScreen(bool takeFocus) {
+void DesktopWindowWidget::Reuse(Window& owner, const HostWindowSpec& spec) {
+  owner_ = &owner;
+  const QString title = QString::fromStdString(spec.title);
+  if (windowTitle() != title) setWindowTitle(title);
+  Place(spec.left, spec.top, spec.width, spec.height);
+  host_.Register(this);
+}
+
+void DesktopWindowWidget::ShowOnScreen(bool takeFocus, bool now) {
   if (!HasArea()) return;
+  // A pop-up goes on the screen as the event that showed it ends, with what
+  // else it showed: the newest first, so a palette is not kept waiting by
+  // the strip its opening shows.
+  if (popUp_ && !now && !isVisible() && host_.Delivering()) {
+    host_.ShowAfterEvent(this, takeFocus);
+    return;
+  }
   const bool wasVisible = isVisible();
   if (floating_ && !popUp_ && !wasVisible) MarkOutOfTaskbar(this);
   show();
@@ -252,7 +267,14 @@ void DesktopWindowWidget::keyPressEvent(QKeyEvent* e) {
 // -------------------------------------------------------------------------
 
 DesktopWindow::DesktopWindow(DesktopHost& host, Window& owner, const HostWindowSpec& spec)
-    : host_(host), widget_(new DesktopWindowWidget(host, owner, spec)) {}
+    : host_(host) {
+  // The pop-ups come and go with every palette: a new one takes a native
+  // window made ahead, once the last of its kind had gone.
+  if (IsPopUp(spec)) widget_ = host.TakeSparePopUp(spec.className);
+  if (widget_) widget_->Reuse(owner, spec);
+  else widget_ = new DesktopWindowWidget(host, &owner, spec);
+  spec_ = spec;
+}
 
 DesktopWindow::~DesktopWindow() {
   if (!widget_) return;
@@ -263,6 +285,7 @@ DesktopWindow::~DesktopWindow() {
   host_.WindowLeaving(widget_);
   widget_->hide();
   widget_->deleteLater();
+  if (widget_->PopUp()) host_.MakeSparePopUp(spec_);
 }
 
 void DesktopWindow::SetGeometry(int left, int top, int width, int height) {

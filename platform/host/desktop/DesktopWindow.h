@@ -15,11 +15,15 @@ class DesktopHost;
 
 class DesktopWindowWidget : public QWidget {
  public:
-  DesktopWindowWidget(DesktopHost& host, Window& owner, const HostWindowSpec& spec);
+  // Without an owner: a spare pop-up, its native window made ahead, that a
+  // framework window takes later (Reuse).
+  DesktopWindowWidget(DesktopHost& host, Window* owner, const HostWindowSpec& spec);
   ~DesktopWindowWidget() override;
 
   // The framework let go of the window: no more input goes to it.
   void DetachOwner() { owner_ = nullptr; }
+  // A spare pop-up made the window of a new framework window of its kind.
+  void Reuse(Window& owner, const HostWindowSpec& spec);
   Window* Owner() const { return owner_; }
 
   // What the framework asked for, apart from the program being hidden.
@@ -27,8 +31,9 @@ class DesktopWindowWidget : public QWidget {
   void SetWantVisible(bool v) { wantVisible_ = v; }
   // A window without content (0 by 0) is never mapped.
   bool HasArea() const { return width() > 0 && height() > 0; }
-  // Shows the window on screen when it has an area to show.
-  void ShowOnScreen(bool takeFocus);
+  // Shows the window on screen when it has an area to show; a pop-up shown
+  // during an event, as the event ends unless `now`.
+  void ShowOnScreen(bool takeFocus, bool now = false);
   void Place(int left, int top, int width, int height);
   void SetSurface(const QImage& surface);
   void MakeTranslucent();
@@ -87,6 +92,7 @@ class DesktopWindow final : public HostWindow {
  private:
   DesktopHost& host_;
   QPointer<DesktopWindowWidget> widget_;
+  HostWindowSpec spec_;
 };
 
 }  // namespace qb

@@ -106,12 +106,13 @@ bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
   if (resolvedListing_ != listing_) {
     resolved_.clear();
     resolvedListing_ = listing_;
+    ownPaths_ = OwnExecutableAndBundle();
   }
   auto known = resolved_.find(path);
   if (known == resolved_.end()) {
     const std::string real =
         QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
-    const bool own = !real.empty() && IsOwnBundleOrExecutable(real);
+    const bool own = !real.empty() && (real == ownPaths_.first || real == ownPaths_.second);
     known = resolved_.emplace(path, std::make_pair(real, own)).first;
   }
   const std::string& canonical = known->second.first;

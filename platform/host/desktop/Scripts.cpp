@@ -90,6 +90,7 @@ void DesktopHost::RunScript(const std::string& /*source*/, const ScriptCommand& 
   // What the program hid before the script (a capture hides its windows) is
   // off the screen before the keys go out.
   SettleHides();
+  SettleShows();
   switch (command.kind) {
     case ScriptCommand::Kind::KeyCode: {
       const char* keysym = KeysymOfMacKeyCode(command.keyCode);
@@ -100,6 +101,7 @@ void DesktopHost::RunScript(const std::string& /*source*/, const ScriptCommand& 
       mods.alt = command.option;
       mods.control = command.control;
       x_.SendKey(keysym, mods, ScriptKeyTarget());
+      heldAtMs_ = -1;  // the keys went up and down meanwhile
       return;
     }
     case ScriptCommand::Kind::Reveal:

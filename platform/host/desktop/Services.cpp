@@ -49,12 +49,17 @@ std::string DefaultRouteInterface() {
 }  // namespace
 
 HostModifiers DesktopHost::HeldModifiers() {
+  const int64_t now = NowMs();
+  if (depth_ > 0 && heldWork_ == works_ && heldAtMs_ >= 0 && now - heldAtMs_ <= 1) return held_;
   const x11::Modifiers m = x_.HeldModifiers();
   HostModifiers out;
   out.command = m.super;
   out.option = m.alt;
   out.control = m.control;
   out.shift = m.shift;
+  held_ = out;
+  heldWork_ = works_;
+  heldAtMs_ = depth_ > 0 ? now : -1;
   return out;
 }
 
@@ -154,6 +159,8 @@ std::string DesktopHost::LocalAddress() {
 // takes the box's input; the program's own events and timer ticks wait in the
 // host's queue until the handler that showed the box has ended.
 void DesktopHost::MsgBox(const std::string& message) {
+  // What the event showed before it asks is on the screen while it waits.
+  SettleShows();
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quillbar"), QString::fromStdString(message),
                   QMessageBox::Ok);
   // The text can be selected and copied, say an error number for a report.
@@ -167,6 +174,7 @@ void DesktopHost::MsgBox(const std::string& message) {
   box.show();
   KeepPopUpsOnTop();
   box.exec();
+  heldAtMs_ = -1;  // the user may have pressed keys meanwhile
   boxes_.erase(std::remove(boxes_.begin(), boxes_.end(), up), boxes_.end());
   KeepPopUpsOnTop();
 }

@@ -1,5 +1,6 @@
 // Processes as the program sees them: the user's programs that have a
 // top-level window on the display, and the program itself.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDesktopServices>
@@ -37,15 +38,45 @@ bool IsBundleOf(const std::string& dir, const std::string& exe) {
 }  // namespace
 
 std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
+  // The walks one event makes one after another (an action finds its
+  // process, then brings its windows forward) see one listing.
+  const int64_t now = NowMs();
+  if (depth_ > 0 && listing_ > 0 && snapshotWork_ == works_ && now - snapshotAtMs_ <= 5)
+    return lastSnapshot_;
   const int self = getpid();
   std::map<x11::WindowId, int> pids;
   std::map<int, std::vector<x11::WindowId>> byPid;
+  // Each process, looked at once in this listing. One listed before whose
+  // /proc entry is still the same one (a process that ends takes its entry
+  // with it) keeps its start and executable: a process that replaces its
+  // program loses its connection, and with it its windows.
+  std::map<int, ListedProcess> procs;
+  auto procOf = [&](int pid) -> const ListedProcess& {
+    auto it = procs.find(pid);
+    if (it != procs.end()) return it->second;
+    ListedProcess p;
+    struct stat entry {};
+    const std::string dir = "/proc/" + std::to_string(pid);
+    if (stat(dir.c_str(), &entry) == 0) {
+      p.owner = static_cast<long>(entry.st_uid);
+      p.entry = {static_cast<long long>(entry.st_ino),
+                 static_cast<long long>(entry.st_ctim.tv_sec), entry.st_ctim.tv_nsec};
+      auto known = listedProcesses_.find(pid);
+      if (pid != self && known != listedProcesses_.end() && known->second.entry == p.entry) {
+        p.start = known->second.start;
+        p.exe = known->second.exe;
+      } else if (StartTimeOf(pid, p.start)) {
+        p.exe = pid == self ? ExecutablePath() : ExecutableOf(pid);
+      }
+    }
+    return procs.emplace(pid, std::move(p)).first->second;
+  };
   for (x11::WindowId w : x_.ClientWindows()) {
     // The server hands a gone client's window ids to new clients: a cached
     // owner counts only while it still runs.
     auto known = pidOfWindow_.find(w);
     const bool valid = known != pidOfWindow_.end() && known->second > 0 &&
-                       (known->second == self || !ExecutableOf(known->second).empty());
+                       (known->second == self || !procOf(known->second).exe.empty());
     const int pid = valid ? known->second : x_.WindowPid(w);
     pids[w] = pid;
     if (pid > 0) byPid[pid].push_back(w);
@@ -55,19 +86,24 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
 
   std::vector<ProcessEntry> out;
   for (auto& [pid, windows] : byPid) {
-    if (!MayActOn(pid)) continue;
+    const ListedProcess& p = procOf(pid);
+    if (p.exe.empty() || !MayActOn(pid, p.owner)) continue;  // ended meanwhile, or not ours
     ProcessEntry e;
     e.pid = pid;
-    e.exe = pid == self ? ExecutablePath() : ExecutableOf(pid);
-    if (e.exe.empty() || !StartTimeOf(pid, e.start)) continue;  // ended meanwhile
+    e.exe = p.exe;
+    e.start = p.start;
     e.windows = std::move(windows);
     out.push_back(std::move(e));
   }
   std::sort(out.begin(), out.end(), [](const ProcessEntry& a, const ProcessEntry& b) {
     return a.start != b.start ? a.start < b.start : a.pid < b.pid;
   });
+  std::erase_if(procs, [](const auto& p) { return p.second.exe.empty(); });
+  listedProcesses_ = std::move(procs);
   lastSnapshot_ = out;
   ++listing_;
+  snapshotWork_ = works_;
+  snapshotAtMs_ = now;
   return out;
 }
 
@@ -121,12 +157,16 @@ int DesktopHost::KillProcess(int pid) {
   return ::kill(pid, SIGKILL) == 0 ? 0 : errno;
 }
 
-bool DesktopHost::IsOwnBundleOrExecutable(const std::string& path) {
+std::pair<std::string, std::string> DesktopHost::OwnExecutableAndBundle() {
   const QFileInfo exe(QString::fromStdString(ExecutablePath()));
-  if (path == exe.canonicalFilePath().toStdString()) return true;
   // Quillbar.app/Contents/MacOS/Quillbar
   const QString bundle = QDir(exe.absolutePath() + QStringLiteral("/../..")).canonicalPath();
-  return path == bundle.toStdString();
+  return {exe.canonicalFilePath().toStdString(), bundle.toStdString()};
+}
+
+bool DesktopHost::IsOwnBundleOrExecutable(const std::string& path) {
+  const auto [exe, bundle] = OwnExecutableAndBundle();
+  return path == exe || path == bundle;
 }
 
 bool DesktopHost::Launch(const std::string& path, bool activate) {

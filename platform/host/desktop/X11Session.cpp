@@ -10,8 +10,11 @@
 #include <X11/keysym.h>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "platform/host/desktop/rules/HostRules.h"
@@ -100,6 +103,87 @@ struct Session::Impl {
   Atom comeForward = 0;
   // Without a window manager iconifying means unmapping; these stay listed.
   std::set<::Window> unmappedByUs;
+  // A second connection, for questions about many windows at once: its
+  // requests go out together and their answers come back in one round trip
+  // (Xlib waits for each answer before the next question).
+  xcb_connection_t* batch = nullptr;
+  ::Window wmCheck = 0;  // the window manager's check window, last seen
+
+  struct Query {
+    ::Window window;
+    Atom property, type;
+    uint32_t maxItems;
+  };
+  // Format-32 properties, asked all at once: nullopt where the window has no
+  // such property (or is gone). Empty when the connection is broken.
+  std::vector<std::optional<std::vector<unsigned long>>> Properties32(
+      const std::vector<Query>& queries) {
+    std::vector<std::optional<std::vector<unsigned long>>> out(queries.size());
+    if (!batch || xcb_connection_has_error(batch)) return {};
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(queries.size());
+    for (const Query& q : queries) {
+      cookies.push_back(xcb_get_property(batch, 0, static_cast<xcb_window_t>(q.window),
+                                         static_cast<xcb_atom_t>(q.property),
+                                         static_cast<xcb_atom_t>(q.type), 0, q.maxItems));
+    }
+    for (size_t i = 0; i < cookies.size(); ++i) {
+      xcb_generic_error_t* error = nullptr;
+      xcb_get_property_reply_t* r = xcb_get_property_reply(batch, cookies[i], &error);
+      free(error);
+      if (!r) continue;
+      if (r->type != XCB_NONE) {
+        std::vector<unsigned long> values;
+        if (r->format == 32) {
+          const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+          values.assign(v, v + r->value_len);
+        }
+        out[i] = std::move(values);
+      }
+      free(r);
+    }
+    if (xcb_connection_has_error(batch)) return {};
+    return out;
+  }
+
+  // The managed top-level windows without the desktop's furniture, in two
+  // round trips (three when the window manager is new); nullopt when there
+  // is no window manager or it lists none, or the connection cannot say.
+  std::optional<std::vector<WindowId>> ManagedClients() {
+    std::vector<Query> first = {{root, supportingWm, XA_WINDOW, 1},
+                                {root, clientListStacking, XA_WINDOW, 1u << 20},
+                                {root, clientList, XA_WINDOW, 1u << 20}};
+    // The window manager's check window as last seen names itself still?
+    if (wmCheck != 0) first.push_back({wmCheck, supportingWm, XA_WINDOW, 1});
+    auto root3 = Properties32(first);
+    if (root3.size() != first.size()) return std::nullopt;
+    // A window manager that went away leaves its check window's id behind.
+    if (!root3[0] || root3[0]->empty() || (*root3[0])[0] == 0) return std::nullopt;
+    const ::Window check = (*root3[0])[0];
+    auto named = [check](const std::optional<std::vector<unsigned long>>& v) {
+      return v && !v->empty() && (*v)[0] == check;
+    };
+    if (!(check == wmCheck && named(root3[3]))) {
+      wmCheck = 0;
+      auto self = Properties32({{check, supportingWm, XA_WINDOW, 1}});
+      if (self.size() != 1 || !named(self[0])) return std::nullopt;
+      wmCheck = check;
+    }
+    const auto& listed = root3[1] ? root3[1] : root3[2];
+    if (!listed) return std::nullopt;
+    std::vector<Query> types;
+    for (unsigned long w : *listed) types.push_back({w, windowType, XA_ATOM, 32});
+    auto typed = Properties32(types);
+    if (typed.size() != types.size()) return std::nullopt;
+    std::vector<WindowId> out;
+    for (size_t i = 0; i < listed->size(); ++i) {
+      bool shell = false;
+      if (typed[i])
+        for (unsigned long t : *typed[i]) shell = shell || t == typeDock || t == typeDesktop;
+      if (!shell) out.push_back((*listed)[i]);
+    }
+    return out;
+  }
 
   // Panels and desktop backgrounds are the desktop's own furniture, not
   // windows of an application.
@@ -178,9 +262,11 @@ Session::Session() : d_(std::make_unique<Impl>()) {
     d_->xres = major > 1 || (major == 1 && minor >= 2);  // client ids came in 1.2
   }
   d_->ReadModifierMap();
+  d_->batch = xcb_connect(DisplayString(d_->dpy), nullptr);
 }
 
 Session::~Session() {
+  if (d_->batch) xcb_disconnect(d_->batch);
   if (d_->dpy) XCloseDisplay(d_->dpy);
 }
 
@@ -213,6 +299,7 @@ Modifiers Session::HeldModifiers() {
 std::vector<WindowId> Session::ClientWindows() {
   std::vector<WindowId> out;
   if (!d_->dpy) return out;
+  if (auto managed = d_->ManagedClients()) return std::move(*managed);
   // The lists a window manager left behind when it went away are stale.
   bool exists = false;
   std::vector<unsigned long> list;

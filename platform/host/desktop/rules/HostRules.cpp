@@ -1,5 +1,6 @@
 #include "platform/host/desktop/rules/HostRules.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,10 +116,14 @@ std::string ExecutableOf(int pid) {
 }
 
 bool StartTimeOf(int pid, unsigned long long& start) {
-  std::ifstream f(ProcFile(pid, "stat"), std::ios::binary);
-  if (!f) return false;
-  const std::string text{std::istreambuf_iterator<char>(f), {}};
-  return StartTimeFromStat(text, start);
+  // Read for every listed process at every listing: plain reads.
+  const int fd = open(ProcFile(pid, "stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text;
+  char buf[1024];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return !text.empty() && StartTimeFromStat(text, start);
 }
 
 long OwnerOf(int pid) {
