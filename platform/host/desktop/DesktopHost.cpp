@@ -2,6 +2,7 @@
 // its own windows.
 #include "platform/host/desktop/DesktopHost.h"
 
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -62,10 +63,10 @@ void WatchQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 // Qt sends its requests to the X server when its own events wake it; what a
 // timer tick changed (an opacity step, a move) would wait for the next input.
+// Qt's connection is the one found at start-up: looking it up costs more than
+// the flush, which runs after every delivery.
 void FlushQtRequests() {
-  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-    if (xcb_connection_t* c = x11->connection()) xcb_flush(c);
-  }
+  if (gQtConnection) xcb_flush(gQtConnection);
 }
 
 void InstallSignalHandlers() {
@@ -291,6 +292,24 @@ DesktopHost::~DesktopHost() {
   gLiveHost = nullptr;
 }
 
+// A window going (a palette closing) frees its pictures, but the allocator
+// keeps the freed pages, and more of them the more programs the palette
+// showed: once the event is over, they go back to the system when they are
+// many. A few are kept: the next palette would take them back from the
+// system page by page, which costs more than they weigh.
+void DesktopHost::ReleaseFreedMemorySoon() {
+  if (trimQueued_) return;
+  trimQueued_ = true;
+  QMetaObject::invokeMethod(
+      &anchor_,
+      [this] {
+        trimQueued_ = false;
+        constexpr size_t kKeptFreeBytes = size_t{4} << 20;
+        if (mallinfo2().fordblks > kKeptFreeBytes) malloc_trim(0);
+      },
+      Qt::QueuedConnection);
+}
+
 void DesktopHost::RemoveSoundFiles() {
   for (auto& [hash, file] : soundFiles_) unlink(file.c_str());
   soundFiles_.clear();
@@ -305,6 +324,9 @@ void DesktopHost::WakeAt(int64_t dueMs) {
     wake_.stop();
     return;
   }
+  // Asked again for the wake already set (twice in every tick): left as it is.
+  if (wake_.isActive() && dueMs == wakeDue_) return;
+  wakeDue_ = dueMs;
   const int64_t wait = std::clamp<int64_t>(dueMs - NowMs(), 0, std::numeric_limits<int>::max());
   wake_.start(static_cast<int>(wait));
 }
@@ -618,6 +640,7 @@ void DesktopHost::Register(DesktopWindowWidget* w) { windows_.push_back(w); }
 
 void DesktopHost::Unregister(DesktopWindowWidget* w) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end());
+  ReleaseFreedMemorySoon();
 }
 
 void DesktopHost::MakeSparePopUp(const HostWindowSpec& spec) {

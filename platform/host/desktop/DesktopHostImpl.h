@@ -144,6 +144,9 @@ class DesktopHost final : public Host {
   // The click sound's temporary files go; plain system calls only, so it may
   // run while the program ends without Qt.
   void RemoveSoundFiles();
+  // Gives the memory the allocator holds free back to the system, once the
+  // current event is over.
+  void ReleaseFreedMemorySoon();
 
  private:
   struct ProcessEntry {
@@ -195,6 +198,8 @@ class DesktopHost final : public Host {
   QElapsedTimer clock_;
   QObject anchor_;  // context of the host's own connections
   QTimer wake_;
+  int64_t wakeDue_ = -1;  // what wake_ runs to, while it runs
+  bool trimQueued_ = false;
   QTimer focusCheck_;
   std::unique_ptr<x11::Session> session_;
   x11::Session& x_ = *session_;
