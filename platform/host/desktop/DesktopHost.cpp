@@ -298,16 +298,10 @@ DesktopHost::~DesktopHost() {
 // many. A few are kept: the next palette would take them back from the
 // system page by page, which costs more than they weigh.
 void DesktopHost::ReleaseFreedMemorySoon() {
-  if (trimQueued_) return;
-  trimQueued_ = true;
-  QMetaObject::invokeMethod(
-      &anchor_,
-      [this] {
-        trimQueued_ = false;
-        constexpr size_t kKeptFreeBytes = size_t{4} << 20;
-        if (mallinfo2().fordblks > kKeptFreeBytes) malloc_trim(0);
-      },
-      Qt::QueuedConnection);
+  AfterEventOnce(trimQueued_, [] {
+    constexpr size_t kKeptFreeBytes = size_t{4} << 20;
+    if (mallinfo2().fordblks > kKeptFreeBytes) malloc_trim(0);
+  });
 }
 
 void DesktopHost::RemoveSoundFiles() {
@@ -427,16 +421,21 @@ void DesktopHost::Pump() {
   FlushQtRequests();
 }
 
-void DesktopHost::SchedulePump() {
-  if (pumpScheduled_ || !looping_) return;  // RunLoop schedules what waits for it
-  pumpScheduled_ = true;
+void DesktopHost::AfterEventOnce(bool& queued, std::function<void()> work) {
+  if (queued) return;
+  queued = true;
   QMetaObject::invokeMethod(
       &anchor_,
-      [this] {
-        pumpScheduled_ = false;
-        Pump();
+      [&queued, work = std::move(work)] {
+        queued = false;
+        work();
       },
       Qt::QueuedConnection);
+}
+
+void DesktopHost::SchedulePump() {
+  if (!looping_) return;  // RunLoop schedules what waits for it
+  AfterEventOnce(pumpScheduled_, [this] { Pump(); });
 }
 
 // Activation ----------------------------------------------------------------
@@ -533,39 +532,33 @@ void DesktopHost::Fronted(DesktopWindowWidget* w) {
 }
 
 void DesktopHost::KeepPopUpsOnTop() {
-  if (restackQueued_) return;
-  restackQueued_ = true;
   // Once the window manager has finished its own restacking.
-  QMetaObject::invokeMethod(
-      &anchor_,
-      [this] {
-        restackQueued_ = false;
-        // A message box up stays above them, as it waits for the user: they
-        // go right under it (a managed window is not raised over them).
-        if (!boxes_.empty() && boxes_.back()) {
-          StackUnder(static_cast<uint32_t>(boxes_.back()->winId()));
-          return;
-        }
-        // As among windows of one level: one of ours shown or focused after
-        // the pop-ups (the preferences opened from the palette) stays above them.
-        DesktopWindowWidget* newer = nullptr;
-        for (auto* w : windows_) {
-          if (!w->PopUp() && w->isVisible() && w->FrontedAt() > popUpsAt_ &&
-              (!newer || w->FrontedAt() > newer->FrontedAt())) {
-            newer = w;
-          }
-        }
-        if (newer) {
-          StackUnder(static_cast<uint32_t>(newer->winId()));
-          return;
-        }
-        // Oldest first: the name tip ends above the palette it belongs to.
-        for (auto* w : windows_) {
-          if (w->PopUp() && w->isVisible()) w->raise();
-        }
-        FlushQtRequests();
-      },
-      Qt::QueuedConnection);
+  AfterEventOnce(restackQueued_, [this] {
+    // A message box up stays above them, as it waits for the user: they
+    // go right under it (a managed window is not raised over them).
+    if (!boxes_.empty() && boxes_.back()) {
+      StackUnder(static_cast<uint32_t>(boxes_.back()->winId()));
+      return;
+    }
+    // As among windows of one level: one of ours shown or focused after
+    // the pop-ups (the preferences opened from the palette) stays above them.
+    DesktopWindowWidget* newer = nullptr;
+    for (auto* w : windows_) {
+      if (!w->PopUp() && w->isVisible() && w->FrontedAt() > popUpsAt_ &&
+          (!newer || w->FrontedAt() > newer->FrontedAt())) {
+        newer = w;
+      }
+    }
+    if (newer) {
+      StackUnder(static_cast<uint32_t>(newer->winId()));
+      return;
+    }
+    // Oldest first: the name tip ends above the palette it belongs to.
+    for (auto* w : windows_) {
+      if (w->PopUp() && w->isVisible()) w->raise();
+    }
+    FlushQtRequests();
+  });
 }
 
 void DesktopHost::ReportActive(bool active) {
@@ -598,15 +591,7 @@ void DesktopHost::ActivateOwnProgram() {
 }
 
 void DesktopHost::NoteUserFocusSoon() {
-  if (focusNoteQueued_) return;
-  focusNoteQueued_ = true;
-  QMetaObject::invokeMethod(
-      &anchor_,
-      [this] {
-        focusNoteQueued_ = false;
-        NoteUserFocus();
-      },
-      Qt::QueuedConnection);
+  AfterEventOnce(focusNoteQueued_, [this] { NoteUserFocus(); });
 }
 
 void DesktopHost::NoteUserFocus() {

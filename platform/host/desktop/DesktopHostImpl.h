@@ -84,6 +84,9 @@ class DesktopHost final : public Host {
   void Deliver(std::function<void()> event);
   // The same queue for work that makes its own dispatches (timer ticks).
   void Post(std::function<void()> work);
+  // Runs `work` after the current event; while it waits, `queued` is set and
+  // asking again does nothing.
+  void AfterEventOnce(bool& queued, std::function<void()> work);
 
   void Register(DesktopWindowWidget* w);
   void Unregister(DesktopWindowWidget* w);
