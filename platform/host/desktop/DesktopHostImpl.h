@@ -219,12 +219,20 @@ class DesktopHost final : public Host {
   bool inTick_ = false;
 
   bool focusNoteQueued_ = false;
-  // The modifier keys as last read, within which delivery and when: the keys
-  // one handler reads one after another are those of one moment.
-  HostModifiers held_;
-  uint64_t heldWork_ = 0;
-  int64_t heldAtMs_ = -1;
   uint64_t works_ = 0;  // counts the deliveries run
+  // When a value was last read: within which delivery, and at what time.
+  struct ReadAt {
+    uint64_t work = 0;
+    int64_t ms = -1;  // -1: not read, or no longer true
+  };
+  void NoteRead(ReadAt& at) { at = {works_, NowMs()}; }
+  // A value read earlier in the delivery under way, at most `maxAgeMs` ago,
+  // still stands: what one handler reads one after another is of one moment.
+  bool ReadThisDelivery(const ReadAt& at, int64_t maxAgeMs) {
+    return depth_ > 0 && at.ms >= 0 && at.work == works_ && NowMs() - at.ms <= maxAgeMs;
+  }
+  HostModifiers held_;  // the modifier keys as last read
+  ReadAt heldAt_;
 
   bool activeReported_ = false;
   bool focusRequested_ = false;
@@ -254,8 +262,7 @@ class DesktopHost final : public Host {
   std::vector<ProcessEntry> lastSnapshot_;
   CopyChoice copyChoice_;  // a launch of a program running in several copies
   uint64_t listing_ = 0;  // counts the listings taken
-  uint64_t snapshotWork_ = 0;  // the delivery and time of the last listing
-  int64_t snapshotAtMs_ = 0;
+  ReadAt snapshotAt_;  // of lastSnapshot_
   std::map<std::string, CachedIcon> iconCache_;  // by executable and window class
   std::map<x11::WindowId, WindowNames> windowNames_;
   // A path's resolved file, and whether it is the program's own.

@@ -101,7 +101,7 @@ void DesktopHost::RunScript(const std::string& /*source*/, const ScriptCommand& 
       mods.alt = command.option;
       mods.control = command.control;
       x_.SendKey(keysym, mods, ScriptKeyTarget());
-      heldAtMs_ = -1;  // the keys went up and down meanwhile
+      heldAt_.ms = -1;  // the keys went up and down meanwhile
       return;
     }
     case ScriptCommand::Kind::Reveal:

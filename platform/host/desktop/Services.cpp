@@ -49,8 +49,7 @@ std::string DefaultRouteInterface() {
 }  // namespace
 
 HostModifiers DesktopHost::HeldModifiers() {
-  const int64_t now = NowMs();
-  if (depth_ > 0 && heldWork_ == works_ && heldAtMs_ >= 0 && now - heldAtMs_ <= 1) return held_;
+  if (ReadThisDelivery(heldAt_, 1)) return held_;
   const x11::Modifiers m = x_.HeldModifiers();
   HostModifiers out;
   out.command = m.super;
@@ -58,8 +57,7 @@ HostModifiers DesktopHost::HeldModifiers() {
   out.control = m.control;
   out.shift = m.shift;
   held_ = out;
-  heldWork_ = works_;
-  heldAtMs_ = depth_ > 0 ? now : -1;
+  NoteRead(heldAt_);
   return out;
 }
 
@@ -174,7 +172,7 @@ void DesktopHost::MsgBox(const std::string& message) {
   box.show();
   KeepPopUpsOnTop();
   box.exec();
-  heldAtMs_ = -1;  // the user may have pressed keys meanwhile
+  heldAt_.ms = -1;  // the user may have pressed keys meanwhile
   boxes_.erase(std::remove(boxes_.begin(), boxes_.end(), up), boxes_.end());
   KeepPopUpsOnTop();
 }

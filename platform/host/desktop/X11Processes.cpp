@@ -40,9 +40,9 @@ bool IsBundleOf(const std::string& dir, const std::string& exe) {
 std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
   // The walks one event makes one after another (an action finds its
   // process, then brings its windows forward) see one listing.
-  const int64_t now = NowMs();
-  if (depth_ > 0 && listing_ > 0 && snapshotWork_ == works_ && now - snapshotAtMs_ <= 5)
-    return lastSnapshot_;
+  if (ReadThisDelivery(snapshotAt_, 5)) return lastSnapshot_;
+  ReadAt taken;
+  NoteRead(taken);  // the listing is of the moment it starts
   const int self = getpid();
   std::map<x11::WindowId, int> pids;
   std::map<int, std::vector<x11::WindowId>> byPid;
@@ -102,8 +102,7 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
   listedProcesses_ = std::move(procs);
   lastSnapshot_ = out;
   ++listing_;
-  snapshotWork_ = works_;
-  snapshotAtMs_ = now;
+  snapshotAt_ = taken;
   return out;
 }
 
