@@ -78,9 +78,25 @@ _qb_dump_log() {
   echo "--------------------------------"
 }
 
+# What was on the screen when a check failed: the pointer, the window under
+# it, and the program's mapped windows (role, geometry, stacking from the top).
+_qb_dump_screen() {
+  local w role
+  echo "--- screen at failure ---"
+  xdo getmouselocation
+  echo "stacking (top first):"
+  timeout 5 xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*: *(\(.*\)) *\([0-9x+-]*\) *\([0-9+-]*\)$/  \1 \2 \3/p' | head -n 12
+  [[ -n $QB_PID ]] || return 0
+  for w in $(xdo search --onlyvisible --pid "$QB_PID"); do
+    role=$(timeout 5 xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | sed -n 's/.*= //p')
+    qb_geometry "$w" && printf '  ours 0x%x %s %sx%s+%s+%s\n' "$w" "${role:-(no role)}" "$GW" "$GH" "$GX" "$GY"
+  done
+}
+
 qb_abort() {
   qb_fail "$*"
   qb_shot "at-failure" >/dev/null 2>&1 || true
+  _qb_dump_screen 2>&1 | head -n 40
   _qb_dump_log
   exit 1
 }
