@@ -91,6 +91,11 @@ _qb_dump_screen() {
     role=$(timeout 5 xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | sed -n 's/.*= //p')
     qb_geometry "$w" && printf '  ours 0x%x %s %sx%s+%s+%s\n' "$w" "${role:-(no role)}" "$GW" "$GH" "$GX" "$GY"
   done
+  # Where the program's threads stand, when a debugger is at hand.
+  if command -v gdb >/dev/null; then
+    timeout 30 gdb -p "$QB_PID" -batch -ex 'thread apply all bt 12' >"$ARTEFACT_DIR/$QB_NAME.stacks" 2>&1
+    echo "stacks in $ARTEFACT_DIR/$QB_NAME.stacks"
+  fi
 }
 
 qb_abort() {
