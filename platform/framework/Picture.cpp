@@ -3,24 +3,18 @@
 // outline lies inside it; only curves are antialiased.
 #include "platform/framework/Picture.h"
 
-#include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QStaticText>
-#include <QTextLayout>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
-#include <map>
 #include <optional>
-#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "platform/framework/PictureCaches.h"
 #include "platform/framework/PictureData.h"
 #include "platform/framework/PixelRows.h"
 
@@ -31,10 +25,6 @@ namespace {
 uint64_t NextGeneration() {
   static std::atomic<uint64_t> counter{0};
   return ++counter;
-}
-
-QImage InFormat(const QImage& img) {
-  return img.format() == kPictureFormat ? img : img.convertToFormat(kPictureFormat);
 }
 
 // The pen's rectangle swept from one point to the other.
@@ -66,85 +56,10 @@ QPolygonF PenHull(int x1, int y1, int x2, int y2, int pw, int ph) {
   return QPolygonF(QList<QPointF>(hull.begin(), hull.end()));
 }
 
-QString MappedFamily(const std::string& name) {
-  // Kept for the life of the process, past the application object.
-  static auto& cache = *new std::map<std::string, QString>;
-  auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
-
-  static const QString& sans = *new QString([] {
-    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) return QStringLiteral("DejaVu Sans");
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  }());
-  const QString family = QString::fromStdString(name);
-  const QString lower = family.toLower();
-  QString mapped = sans;
-  if (!(lower.isEmpty() || lower == u"system" || lower == u"geneva" ||
-        lower == u"lucida grande") &&
-      QFontDatabase::hasFamily(family))
-    mapped = family;
-  cache.emplace(name, mapped);
-  return mapped;
-}
-
-QString Normalised(const QString& text) {
-  QString s = text;
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return s;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Blank images, the join, drawing images, and the text services
-
-QImage BlankImage(int width, int height, uint32_t fill) {
-  if (width <= 0 || height <= 0) return QImage();
-  // The sizes and fills used last, the latest at the back. A pointer move
-  // alone asks for about ten (the palette's, its icons', the name tip's at
-  // its old and new width), so the limits leave room for all of them.
-  constexpr size_t kKeptImages = 16;
-  constexpr qsizetype kKeptBytes = 8 << 20;
-  static std::vector<QImage> kept;
-  for (auto it = kept.begin(); it != kept.end(); ++it) {
-    if (it->width() == width && it->height() == height &&
-        *reinterpret_cast<const uint32_t*>(it->constBits()) == fill) {
-      std::rotate(it, it + 1, kept.end());
-      return kept.back();
-    }
-  }
-  QImage img(width, height, kPictureFormat);
-  img.fill(fill);
-  kept.push_back(img);
-  qsizetype bytes = 0;
-  for (const QImage& k : kept) bytes += k.sizeInBytes();
-  while (kept.size() > 1 && (kept.size() > kKeptImages || bytes > kKeptBytes)) {
-    bytes -= kept.front().sizeInBytes();
-    kept.erase(kept.begin());
-  }
-  return img;
-}
-
-QImage JoinWithMask(const QImage& colour, const QImage& mask) {
-  if (colour.isNull()) return QImage();
-  const QImage c = InFormat(colour);
-  const QImage m = mask.isNull() ? QImage() : InFormat(mask);
-  QImage out(c.size(), kPictureFormat);
-  const int w = c.width(), h = c.height();
-  const int mw = std::min(w, m.width()), mh = std::min(h, m.height());
-  for (int y = 0; y < h; ++y) {
-    const auto* cs = reinterpret_cast<const uint32_t*>(c.constScanLine(y));
-    auto* o = reinterpret_cast<uint32_t*>(out.scanLine(y));
-    int x = 0;
-    if (y < mh) {
-      JoinRow(cs, reinterpret_cast<const uint32_t*>(m.constScanLine(y)), o, mw);
-      x = mw;
-    }
-    std::copy(cs + x, cs + w, o + x);
-  }
-  return out;
-}
+// Drawing images
 
 void PutImage(QImage& dst, int x, int y, const QImage& src, bool replace) {
   if (dst.isNull() || src.isNull()) return;
@@ -173,120 +88,6 @@ void PutImage(QImage& dst, int x, int y, const QImage& src, bool replace) {
     if (replace) std::copy(s, s + r.width(), d);
     else OverRow(s, d, r.width());
   }
-}
-
-const QImage& JoinedImage(const Picture& pic, const Picture* mask) {
-  PictureData& d = pic.Data();
-  if (!mask || d.image.isNull()) return d.image;
-  const uint64_t maskGen = mask->Generation();
-  if (d.joinedGen != d.generation || d.joinedMaskGen != maskGen || d.joined.isNull()) {
-    d.joined = JoinWithMask(d.image, mask->Data().image);
-    d.joinedGen = d.generation;
-    d.joinedMaskGen = maskGen;
-  }
-  return d.joined;
-}
-
-const QImage& ShownImage(Picture& pic) {
-  const Ref<Picture> mask = pic.Mask(false);
-  return JoinedImage(pic, mask.get());
-}
-
-const QFont& FontFor(const std::string& family, double pixelSize, bool bold, bool italic,
-                     bool underline) {
-  using Key = std::tuple<std::string, int, int>;
-  static auto& cache = *new std::map<Key, QFont>;  // never destroyed, like the one above
-  const int px = pixelSize > 0 ? std::max(1, static_cast<int>(std::lround(pixelSize))) : 12;
-  const int flags = (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0);
-  const Key key{family, px, flags};
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    QFont f(MappedFamily(family));
-    f.setPixelSize(px);
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setUnderline(underline);
-    it = cache.emplace(key, f).first;
-  }
-  return it->second;
-}
-
-int LineSpacingOf(const QFont& font) {
-  return static_cast<int>(std::lround(QFontMetricsF(font).lineSpacing()));
-}
-int AscentOf(const QFont& font) {
-  return static_cast<int>(std::ceil(QFontMetricsF(font).ascent()));
-}
-int DescentOf(const QFont& font) {
-  return static_cast<int>(std::ceil(QFontMetricsF(font).descent()));
-}
-
-int AdvanceOf(const QFont& font, const QString& text) {
-  const QFontMetricsF fm(font);
-  double widest = 0;
-  for (const QString& line : Normalised(text).split(QLatin1Char('\n')))
-    widest = std::max(widest, fm.horizontalAdvance(line));
-  return static_cast<int>(std::ceil(widest - 1e-6));
-}
-
-namespace {
-
-// One line of text with its baseline at `at`. Short labels are drawn again
-// on every redraw, and shaping them is most of the work: their layouts are
-// kept. A kept layout draws the same pixels as drawText, except the line of
-// underlined text, which goes the long way.
-void DrawLine(QPainter& p, const QFont& font, const QString& text, QPointF at) {
-  if (font.underline() || !p.transform().isIdentity()) return p.drawText(at, text);
-  static auto& kept = *new std::map<std::pair<QFont, QString>, QStaticText>;  // never destroyed
-  const std::pair<QFont, QString> key{font, text};
-  auto it = kept.find(key);
-  if (it == kept.end()) {
-    if (kept.size() >= 256) kept.clear();
-    QStaticText layout(text);
-    layout.setTextFormat(Qt::PlainText);
-    layout.prepare(QTransform(), font);
-    it = kept.emplace(key, std::move(layout)).first;
-  }
-  p.drawStaticText(QPointF(at.x(), at.y() - QFontMetricsF(font).ascent()), it->second);
-}
-
-}  // namespace
-
-int PaintText(QPainter& p, const QFont& font, const QString& text, double x, double baseline,
-              int wrapWidth, int align, int alignWidth) {
-  const QFontMetricsF fm(font);
-  const double spacing = LineSpacingOf(font);
-  // Only alignment needs a line's width: measuring shapes the text again.
-  auto lineX = [&](auto width) {
-    if (align == 1) return x + (alignWidth - width()) / 2;
-    if (align == 2) return x + alignWidth - width();
-    return x;
-  };
-  p.setFont(font);
-  int n = 0;
-  for (const QString& para : Normalised(text).split(QLatin1Char('\n'))) {
-    if (wrapWidth <= 0 || fm.horizontalAdvance(para) <= wrapWidth) {
-      const double y = baseline + n * spacing;
-      if (!para.isEmpty())
-        DrawLine(p, font, para, QPointF(lineX([&] { return fm.horizontalAdvance(para); }), y));
-      ++n;
-      continue;
-    }
-    QTextLayout layout(para, font, p.device());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(wrapWidth);
-      const double y = baseline + n * spacing;
-      line.setPosition(QPointF(lineX([&] { return line.naturalTextWidth(); }), y - line.ascent()));
-      ++n;
-    }
-    layout.endLayout();
-    layout.draw(&p, QPointF(0, 0));
-  }
-  return n;
 }
 
 // ---------------------------------------------------------------------------
@@ -366,20 +167,11 @@ struct PaintOn {
 // (highlights, outlines, badges) at every redraw, where the painter's set-up
 // costs far more than the pixels. The coverage is the painter's own, drawn
 // once at the origin; laid on with the painter's rounding it gives the same
-// pixels at any whole-pixel position.
-struct CoverRun {
-  int x, y, len;
-  uint32_t coverage;
-};
-using ShapeKey = std::array<int, 7>;  // kind, w, h and the kind's sizes
-
-// `draw` paints the shape in white on (0, 0, w, h).
+// pixels at any whole-pixel position. `draw` paints the shape in white on
+// (0, 0, w, h).
 template <class Draw>
 const std::vector<CoverRun>& CoverageOf(const ShapeKey& key, Draw draw) {
-  static std::map<ShapeKey, std::vector<CoverRun>> kept;
-  auto it = kept.find(key);
-  if (it != kept.end()) return it->second;
-  if (kept.size() >= 64) kept.clear();
+  if (const std::vector<CoverRun>* kept = KeptCoverage(key)) return *kept;
   QImage img(key[1], key[2], kPictureFormat);
   img.fill(0u);
   {
@@ -400,7 +192,7 @@ const std::vector<CoverRun>& CoverageOf(const ShapeKey& key, Draw draw) {
       x = end;
     }
   }
-  return kept.emplace(key, std::move(runs)).first->second;
+  return KeepCoverage(key, std::move(runs));
 }
 
 // The shape of `key` in `colour` with its top-left at (x, y); `draw` as above.
@@ -408,9 +200,7 @@ template <class Draw>
 void FillShape(Picture& pic, const ShapeKey& key, int x, int y, Color colour, Draw draw) {
   QImage& img = pic.Data().image;
   if (img.isNull()) return;
-  // Kept coverage is for shapes of a window's size, not for any size asked.
-  constexpr qint64 kMostKept = qint64{1} << 22;
-  if (img.format() != kPictureFormat || qint64{key[1]} * key[2] > kMostKept) {
+  if (img.format() != kPictureFormat || qint64{key[1]} * key[2] > kLargestKeptShapeArea) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -464,25 +254,19 @@ void Graphics::FillRoundRect(int x, int y, int w, int h, int arcW, int arcH) {
   if (d.image.isNull()) return;
   // Windows fill the same rounded background on a fresh picture at every
   // redraw: over a blank picture, the last few results are kept and shared.
-  using Key = std::array<int, 9>;
-  static std::vector<std::pair<Key, QImage>> kept;
   const bool blank = d.blankGen == d.generation;
-  const Key key{d.image.width(), d.image.height(), x, y, w, h, arcW, arcH,
-                static_cast<int>(qRgb(ForeColor.r, ForeColor.g, ForeColor.b))};
+  const RoundFillKey key{d.image.width(), d.image.height(), x, y, w, h, arcW, arcH,
+                         static_cast<int>(qRgb(ForeColor.r, ForeColor.g, ForeColor.b))};
   if (blank)
-    for (const auto& [k, image] : kept)
-      if (k == key) {
-        d.image = image;
-        owner_.Touch();
-        return;
-      }
+    if (const QImage* kept = KeptRoundFill(key)) {
+      d.image = *kept;
+      owner_.Touch();
+      return;
+    }
   FillShape(owner_, ShapeKey{0, w, h, arcW, arcH, 0, 0}, x, y, ForeColor, [&](QPainter& p) {
     p.drawRoundedRect(QRectF(0, 0, w, h), arcW / 2.0, arcH / 2.0);
   });
-  if (blank) {
-    if (kept.size() >= 4) kept.erase(kept.begin());
-    kept.emplace_back(key, d.image);
-  }
+  if (blank) KeepRoundFill(key, d.image);
 }
 
 void Graphics::DrawRoundRect(int x, int y, int w, int h, int arcW, int arcH) {
