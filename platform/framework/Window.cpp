@@ -5,9 +5,9 @@
 
 #include "platform/framework/Application.h"
 #include "platform/framework/PictureData.h"
+#include "platform/framework/PressListener.h"
 #include "platform/framework/System.h"
 #include "platform/host/Host.h"
-#include "platform/kit/EventsMBS.h"
 
 namespace qb {
 
@@ -257,7 +257,7 @@ void Window::RenderIfDirty() {
   Present();
 }
 
-void Window::SetListener(const std::shared_ptr<CarbonWindowsEventsMBS>& listener) {
+void Window::SetListener(const std::shared_ptr<PressListener>& listener) {
   listener_ = listener;
 }
 

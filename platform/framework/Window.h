@@ -19,9 +19,9 @@
 namespace qb {
 
 class HostWindow;
-class CarbonWindowsEventsMBS;
+class PressListener;
 
-// Carbon modifier flags and buttons, as the click listener receives them.
+// Carbon modifier flags and buttons, as a press listener receives them.
 enum ModifierFlags { cmdKey = 256, shiftKey = 512, optionKey = 2048, controlKey = 4096 };
 enum MouseButton { kPrimaryButton = 1, kSecondaryButton = 2 };
 // The keys the framework itself answers in a window: Return and Enter press
@@ -115,7 +115,7 @@ class Window : public std::enable_shared_from_this<Window> {
   void RenderIfDirty();
   bool Dirty() const { return dirty_; }
   void MarkDirty() { dirty_ = true; }
-  void SetListener(const std::shared_ptr<CarbonWindowsEventsMBS>& listener);
+  void SetListener(const std::shared_ptr<PressListener>& listener);
   int TransparencyLevel() const { return level_; }
   void ApplyTransparency(int level);
   void MakeTranslucent();
@@ -163,7 +163,7 @@ class Window : public std::enable_shared_from_this<Window> {
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<std::unique_ptr<Timer>> timers_;
   std::map<std::string, std::function<bool()>> menuHandlers_;
-  std::weak_ptr<CarbonWindowsEventsMBS> listener_;
+  std::weak_ptr<PressListener> listener_;
   // Pointer tracking.
   bool pointerInside_ = false;
   Control* hoverControl_ = nullptr;

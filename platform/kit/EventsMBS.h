@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/framework/PressListener.h"
 #include "platform/framework/Ref.h"
 
 namespace qb {
@@ -12,14 +13,12 @@ class Picture;
 class HostStatusItem;
 struct ScriptCommand;
 
-// Receives a window's presses and releases before the window does; true
-// claims the event from the window.
-class CarbonWindowsEventsMBS : public std::enable_shared_from_this<CarbonWindowsEventsMBS> {
+// Receives a window's presses and releases before the window does, once
+// listening to it.
+class CarbonWindowsEventsMBS : public PressListener,
+                               public std::enable_shared_from_this<CarbonWindowsEventsMBS> {
  public:
-  virtual ~CarbonWindowsEventsMBS() = default;
   void Listen(Window& w);
-  virtual bool MouseDown(float x, float y, int modifiers, int button, int a, int b) = 0;
-  virtual bool MouseUp(float x, float y, int modifiers, int button, int a, int b) = 0;
 };
 
 class NSImageMBS {
