@@ -29,8 +29,6 @@ void ToolTipWin::_CreateControls0() {
   AppNameText->TextAlign = 1;
   AppNameText->LockLeft = AppNameText->LockTop = AppNameText->LockRight =
       AppNameText->LockBottom = true;
-  AppNameText->TabIndex = 0;
-  AppNameText->TabStop = true;
 }
 
 void ToolTipWin::Event_Open() {

@@ -30,7 +30,7 @@ void AboutWin::Layout() {
 void AboutWin::CreateControls() { _CreateControls0(); }
 
 void AboutWin::_CreateControls0() {
-  PushButton1 = Styled(AddControl<PushButton>("PushButton1"), 167, 252, 80, 20, 0);
+  PushButton1 = Styled(AddControl<PushButton>("PushButton1"), 167, 252, 80, 20);
   PushButton1->SetCaption("Close");
   PushButton1->Default = false;
   PushButton1->Cancel = false;
@@ -40,17 +40,14 @@ void AboutWin::_CreateControls0() {
   Canvas1 = AddControl<Canvas>("Canvas1");
   Canvas1->Backdrop = MainIcon();
   Canvas1->Place(143, 0, 128, 128);
-  Canvas1->TabIndex = 1;
-  Canvas1->AcceptFocus = false;
-  Canvas1->EraseBackground = true;
 
-  StaticText1 = Styled(AddControl<StaticText>("StaticText1"), 119, 133, 176, 44, 2);
+  StaticText1 = Styled(AddControl<StaticText>("StaticText1"), 119, 133, 176, 44);
   StaticText1->TextColor = kBlack;
   StaticText1->TextAlign = 1;
   StaticText1->Multiline = true;
   StaticText1->SetText(std::string("Quillbar 1.01") + Chr(13) + "made by Vandrel");
 
-  StaticText2 = Styled(AddControl<StaticText>("StaticText2"), 119, 230, 176, 18, 3);
+  StaticText2 = Styled(AddControl<StaticText>("StaticText2"), 119, 230, 176, 18);
   StaticText2->Bold = true;
   StaticText2->TextColor = kLinkColour;
   StaticText2->TextAlign = 1;
@@ -61,14 +58,11 @@ void AboutWin::_CreateControls0() {
 
   AddFadeTimers();
 
-  BevelButton1 = Styled(AddControl<BevelButton>("BevelButton1"), 143, 207, 128, 22, 4);
+  BevelButton1 = Styled(AddControl<BevelButton>("BevelButton1"), 143, 207, 128, 22);
   BevelButton1->SetCaption("Make a Donation");
-  BevelButton1->Bevel = 0;
-  BevelButton1->ButtonType = 0;
-  BevelButton1->TabStop = false;
   BevelButton1->Action = [this] { BevelButton1_Action(); };
 
-  StaticText3 = Styled(AddControl<StaticText>("StaticText3"), 143, 184, 128, 20, 5);
+  StaticText3 = Styled(AddControl<StaticText>("StaticText3"), 143, 184, 128, 20);
   StaticText3->TextColor = kBlack;
   StaticText3->TextAlign = 1;
   StaticText3->Multiline = false;

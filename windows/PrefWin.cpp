@@ -10,7 +10,6 @@ namespace qb {
 namespace {
 
 constexpr Color kBlack{0x00, 0x00, 0x00};
-constexpr const char* kGroup = "ActivateSettingGroupbox";
 
 // The record the window edits. It is absent only at the first start, before
 // the donation window has closed: build it as the palette does, from the file
@@ -39,39 +38,38 @@ void PrefWin::Layout() {
 void PrefWin::CreateControls() { _CreateControls0(); }
 
 void PrefWin::_CreateControls0() {
-  ActivateSettingGroupbox = Styled(AddControl<GroupBox>(kGroup), 38, 71, 304, 85, 0, 12);
+  ActivateSettingGroupbox = Styled(AddControl<GroupBox>("ActivateSettingGroupbox"), 38, 71, 304, 85, 12);
   ActivateSettingGroupbox->SetCaption("Activation Key Setting");
 
   struct Box {
     CheckBox** slot;
     const char* name;
     const char* caption;
-    int left, top, tab;
+    int left, top;
   };
-  for (const Box& b : {Box{&CommandCheckbox, "CommandCheckbox", "Command Key", 50, 94, 0},
-                       Box{&OptionCheckbox, "OptionCheckbox", "Option Key", 191, 94, 1},
-                       Box{&ShiftCheckbox, "ShiftCheckbox", "Shift Key", 50, 126, 2},
-                       Box{&ControlCheckbox, "ControlCheckbox", "Control Key", 191, 126, 3}}) {
-    CheckBox* c = Styled(AddControl<CheckBox>(b.name), b.left, b.top, 120, 20, b.tab, 0);
-    c->InitialParent = kGroup;
+  for (const Box& b : {Box{&CommandCheckbox, "CommandCheckbox", "Command Key", 50, 94},
+                       Box{&OptionCheckbox, "OptionCheckbox", "Option Key", 191, 94},
+                       Box{&ShiftCheckbox, "ShiftCheckbox", "Shift Key", 50, 126},
+                       Box{&ControlCheckbox, "ControlCheckbox", "Control Key", 191, 126}}) {
+    CheckBox* c = Styled(AddControl<CheckBox>(b.name), b.left, b.top, 120, 20, 0);
     c->SetCaption(b.caption);
     c->SetValue(false);
     *b.slot = c;
   }
 
-  OKButton = Styled(AddControl<PushButton>("OKButton"), 194, 174, 80, 20, 1, 12);
+  OKButton = Styled(AddControl<PushButton>("OKButton"), 194, 174, 80, 20, 12);
   OKButton->SetCaption("OK");
   OKButton->Default = true;
   OKButton->Cancel = false;
   OKButton->Action = [this] { OKButton_Action(); };
 
-  CancelButton = Styled(AddControl<PushButton>("CancelButton"), 107, 174, 80, 20, 2, 12);
+  CancelButton = Styled(AddControl<PushButton>("CancelButton"), 107, 174, 80, 20, 12);
   CancelButton->SetCaption("Cancel");
   CancelButton->Default = false;
   CancelButton->Cancel = true;
   CancelButton->Action = [this] { CancelButton_Action(); };
 
-  StaticText1 = Styled(AddControl<StaticText>("StaticText1"), 38, 26, 304, 20, 3, 18);
+  StaticText1 = Styled(AddControl<StaticText>("StaticText1"), 38, 26, 304, 20, 18);
   StaticText1->Bold = true;
   StaticText1->TextColor = kBlack;
   StaticText1->TextAlign = 1;

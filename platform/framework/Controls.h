@@ -22,16 +22,9 @@ class Control {
 
   const std::string& Name() const { return name_; }
   Window* Owner() const { return owner_; }
-  int Index = -1;
 
-  // Design values that never change at run time.
-  int TabIndex = 0;
-  bool TabStop = true;
-  bool AutoDeactivate = true;
+  // The window edges the control follows when the window's size changes.
   bool LockLeft = false, LockTop = false, LockRight = false, LockBottom = false;
-  std::string HelpTag;
-  // The group box that holds this control, by name ("" for the window).
-  std::string InitialParent;
 
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -76,8 +69,6 @@ class Control {
   bool visible_ = true, enabled_ = true;
 };
 
-using RectControl = Control;
-
 class TextControl : public Control {
  public:
   using Control::Control;
@@ -94,7 +85,6 @@ class StaticText : public TextControl {
   void SetText(const std::string& t);
   int TextAlign = 0;  // 0 left, 1 centred, 2 right
   bool Multiline = false;
-  bool Transparent = true;
   void Draw(Graphics& g) override;
 
  private:
@@ -105,7 +95,6 @@ class Canvas : public Control {
  public:
   using Control::Control;
   Ref<Picture> Backdrop;
-  bool UseFocusRing = true, AcceptFocus = false, AcceptTabs = false, EraseBackground = true;
   // Called with the window's Graphics after the backdrop: window coordinates.
   std::function<void(Graphics&)> Paint;
   void Draw(Graphics& g) override;
@@ -142,8 +131,6 @@ class BevelButton : public ButtonBase {
  public:
   using ButtonBase::ButtonBase;
   Ref<Picture> Icon;
-  int ButtonType = 0;
-  int Bevel = 0;
   void Draw(Graphics& g) override;
 };
 

@@ -69,7 +69,6 @@ class BinaryStream {
   void WriteBoolean(bool value);
   // Writing: true when the bytes reached the file.
   bool Close();
-  bool EOF_() const { return pos_ >= bytes_.size(); }
   size_t Remaining() const { return pos_ < bytes_.size() ? bytes_.size() - pos_ : 0; }
 
  private:

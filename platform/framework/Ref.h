@@ -29,7 +29,6 @@ class Ref {
     return *p_;
   }
   explicit operator bool() const { return static_cast<bool>(p_); }
-  bool IsNil() const { return !p_; }
   T* get() const { return p_.get(); }
   const std::shared_ptr<T>& shared() const { return p_; }
   void reset() { p_.reset(); }

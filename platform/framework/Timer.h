@@ -21,7 +21,6 @@ class Timer {
   int Period() const { return period_; }
   void SetPeriod(int ms);
   const std::string& Name() const { return name_; }
-  int Index = -1;
   Window* Owner() const { return owner_; }
 
   // The tick; the framework passes the timer that raised it.

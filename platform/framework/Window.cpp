@@ -206,12 +206,6 @@ Control* Window::FindControl(const std::string& name) const {
   return nullptr;
 }
 
-Timer* Window::FindTimer(const std::string& name) const {
-  for (auto& t : timers_)
-    if (t->Name() == name) return t.get();
-  return nullptr;
-}
-
 Timer* Window::AddTimer(const std::string& name, int mode, int period) {
   timers_.push_back(std::make_unique<Timer>(this, name, mode, period));
   return timers_.back().get();
@@ -262,12 +256,10 @@ void Window::SetListener(const std::shared_ptr<PressListener>& listener) {
 }
 
 void Window::ApplyTransparency(int level) {
-  level_ = level;
   if (host_ && !closed_) host_->SetTransparencyLevel(level);
 }
 
 void Window::MakeTranslucent() {
-  translucent_ = true;
   if (host_ && !closed_) host_->SetTranslucent();
 }
 

@@ -43,12 +43,10 @@ class Window : public std::enable_shared_from_this<Window> {
   int Frame = 0;
   int Placement = 0;
   int MacProcID = 0;
-  bool Composite = false, HasBackColor = false, FullScreen = false, Resizeable = false,
-       MaximizeButton = false;
+  bool HasBackColor = false;
   Color BackColor{255, 255, 255};
-  bool DesignVisible = true;
-  bool MenuBarVisible = true, CloseButton = true, LiveResize = true, MinimizeButton = true;
-  int MinWidth = 64, MinHeight = 64, MaxWidth = 32000, MaxHeight = 32000;
+  bool DesignVisible = true, CloseButton = true;
+  int MinWidth = 64, MinHeight = 64;
   Ref<qb::MenuBar> MenuBar;
 
   int Left() const { return left_; }
@@ -72,7 +70,6 @@ class Window : public std::enable_shared_from_this<Window> {
   // must not carry on what a close would start).
   void Release();
   bool IsClosed() const { return closed_; }
-  bool IsBuilt() const { return built_; }
   // Raised whenever the window was last brought forward; larger is nearer the front.
   uint64_t FrontSerial() const { return frontSerial_; }
   void Refresh(bool eraseBackground = true);
@@ -81,11 +78,9 @@ class Window : public std::enable_shared_from_this<Window> {
   void _AddMenuHandler(const std::string& itemName, std::function<bool()> handler);
   bool HandleMenu(const std::string& itemName);
 
-  // Controls and timers by name.
+  // A control by name, and every control.
   Control* FindControl(const std::string& name) const;
-  Timer* FindTimer(const std::string& name) const;
   const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
-  const std::vector<std::unique_ptr<Timer>>& Timers() const { return timers_; }
 
   // Events. The framework calls them; windows override what they handle.
   virtual void Event_Open() {}
@@ -113,10 +108,7 @@ class Window : public std::enable_shared_from_this<Window> {
   HostWindow* Host() const { return host_.get(); }
   void Present();  // hands the surface to the host
   void RenderIfDirty();
-  bool Dirty() const { return dirty_; }
-  void MarkDirty() { dirty_ = true; }
   void SetListener(const std::shared_ptr<PressListener>& listener);
-  int TransparencyLevel() const { return level_; }
   void ApplyTransparency(int level);
   void MakeTranslucent();
 
@@ -154,9 +146,8 @@ class Window : public std::enable_shared_from_this<Window> {
 
   std::string className_;
   int left_ = 0, top_ = 0, width_ = 100, height_ = 100;
-  bool shown_ = false, closed_ = false, built_ = false, dirty_ = true, translucent_ = false;
+  bool shown_ = false, closed_ = false, built_ = false, dirty_ = true;
   bool opened_ = false;
-  int level_ = 0;
   uint64_t frontSerial_ = 0;
   std::unique_ptr<HostWindow> host_;
   Ref<Picture> surface_;
