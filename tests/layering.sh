@@ -16,7 +16,7 @@ commands=${2:-}
 cd "$src" || exit 2
 
 # Headers only the platform may see: they carry Qt types.
-private='platform/framework/PictureData\.h|platform/framework/PictureCaches\.h|platform/kit/CGImageData\.h'
+private='platform/framework/(PictureData|PictureCaches)\.h|platform/kit/CGImageData\.h'
 toolkit='^(Q[A-Za-z0-9_]*|Qt[A-Za-z0-9_]*/.*|q[a-z0-9_]*\.h|X11/.*|X11|xcb/.*|xcb)$'
 
 failures=0
@@ -89,4 +89,5 @@ if ((failures > 0)); then
   echo "layering: $failures break(s) of the layers" >&2
   exit 1
 fi
-echo "layering: ${#program[@]} program, ${#framework[@]} framework and ${#kit[@]} kit files keep to their layers"
+echo "layering: ${#program[@]} program, ${#framework[@]} framework and ${#kit[@]} kit files" \
+  "keep to their layers"

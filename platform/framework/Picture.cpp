@@ -263,7 +263,8 @@ void Graphics::FillRoundRect(int x, int y, int w, int h, int arcW, int arcH) {
       owner_.Touch();
       return;
     }
-  FillShape(owner_, ShapeKey{0, w, h, arcW, arcH, 0, 0}, x, y, ForeColor, [&](QPainter& p) {
+  const ShapeKey shape{kRoundRectShape, w, h, arcW, arcH, 0, 0};
+  FillShape(owner_, shape, x, y, ForeColor, [&](QPainter& p) {
     p.drawRoundedRect(QRectF(0, 0, w, h), arcW / 2.0, arcH / 2.0);
   });
   if (blank) KeepRoundFill(key, d.image);
@@ -274,7 +275,8 @@ void Graphics::DrawRoundRect(int x, int y, int w, int h, int arcW, int arcH) {
   if (arcW <= 0 || arcH <= 0) return DrawRect(x, y, w, h);
   if (2 * PenWidth >= w || 2 * PenHeight >= h) return FillRoundRect(x, y, w, h, arcW, arcH);
   const int pw = PenWidth, ph = PenHeight;
-  FillShape(owner_, ShapeKey{1, w, h, arcW, arcH, pw, ph}, x, y, ForeColor, [&](QPainter& p) {
+  const ShapeKey shape{kRoundRingShape, w, h, arcW, arcH, pw, ph};
+  FillShape(owner_, shape, x, y, ForeColor, [&](QPainter& p) {
     QPainterPath ring;
     ring.setFillRule(Qt::OddEvenFill);
     ring.addRoundedRect(QRectF(0, 0, w, h), arcW / 2.0, arcH / 2.0);
@@ -287,7 +289,7 @@ void Graphics::DrawRoundRect(int x, int y, int w, int h, int arcW, int arcH) {
 
 void Graphics::FillOval(int x, int y, int w, int h) {
   if (w <= 0 || h <= 0) return;
-  FillShape(owner_, ShapeKey{2, w, h, 0, 0, 0, 0}, x, y, ForeColor,
+  FillShape(owner_, ShapeKey{kOvalShape, w, h, 0, 0, 0, 0}, x, y, ForeColor,
             [&](QPainter& p) { p.drawEllipse(QRectF(0, 0, w, h)); });
 }
 

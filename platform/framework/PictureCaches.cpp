@@ -47,9 +47,9 @@ const QStaticText& KeptLayout(const QFont& font, const QString& text) {
 
 namespace {
 
-std::map<ShapeKey, std::vector<CoverRun>>& Coverages() {
-  static std::map<ShapeKey, std::vector<CoverRun>> kept;
-  return kept;
+std::map<ShapeKey, std::vector<CoverRun>>& Coverages(const ShapeKey& key) {
+  static std::array<std::map<ShapeKey, std::vector<CoverRun>>, kShapeKinds> kept;
+  return kept.at(key[0]);
 }
 
 std::vector<std::pair<RoundFillKey, QImage>>& RoundFills() {
@@ -60,13 +60,14 @@ std::vector<std::pair<RoundFillKey, QImage>>& RoundFills() {
 }  // namespace
 
 const std::vector<CoverRun>* KeptCoverage(const ShapeKey& key) {
-  auto it = Coverages().find(key);
-  return it != Coverages().end() ? &it->second : nullptr;
+  auto& kept = Coverages(key);
+  auto it = kept.find(key);
+  return it != kept.end() ? &it->second : nullptr;
 }
 
 const std::vector<CoverRun>& KeepCoverage(const ShapeKey& key, std::vector<CoverRun> runs) {
-  auto& kept = Coverages();
-  if (kept.size() >= kKeptShapes) kept.clear();
+  auto& kept = Coverages(key);
+  if (kept.size() >= kKeptShapesPerKind) kept.clear();
   return kept.emplace(key, std::move(runs)).first->second;
 }
 

@@ -23,8 +23,9 @@ constexpr qsizetype kKeptBlankBytes = 8 << 20;
 // Prepared layouts of single lines of text; all are dropped at the limit.
 constexpr size_t kKeptTextLayouts = 256;
 
-// Coverage of antialiased shapes; all are dropped at the limit.
-constexpr size_t kKeptShapes = 64;
+// Coverage of antialiased shapes, for each kind of shape; all of a kind are
+// dropped at the limit.
+constexpr size_t kKeptShapesPerKind = 64;
 // Kept coverage is for shapes of a window's size, not for any size asked.
 constexpr qint64 kLargestKeptShapeArea = qint64{1} << 22;
 
@@ -40,6 +41,8 @@ struct CoverRun {
   int x, y, len;
   uint32_t coverage;
 };
+// The kinds of shape whose coverage is kept.
+enum ShapeKind { kRoundRectShape, kRoundRingShape, kOvalShape, kShapeKinds };
 using ShapeKey = std::array<int, 7>;  // kind, w, h and the kind's sizes
 
 // The coverage kept for `key`, or nullptr.
