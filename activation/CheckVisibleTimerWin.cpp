@@ -9,25 +9,29 @@
 
 namespace qb {
 
+namespace {
+// ms between two looks at the modifier keys, for both timers.
+constexpr int kPollPeriod = 100;
+}  // namespace
+
 CheckVisibleTimerWin::CheckVisibleTimerWin() : Window("CheckVisibleTimerWin") {}
 
 void CheckVisibleTimerWin::Layout() {
   // The rest of the design is the framework's default.
-  Placement = 2;
+  Placement = WindowPlacement::MainScreen;
   SetDesignSize(0, 0);
-  Frame = 7;
+  Frame = WindowFrame::GlobalFloating;
   Title = "Untitled";
   DesignVisible = false;
   CloseButton = false;
-  MacProcID = 1104;
 }
 
 void CheckVisibleTimerWin::CreateControls() { _CreateControls0(); }
 
 void CheckVisibleTimerWin::_CreateControls0() {
-  EventCheckTimer = AddTimer("EventCheckTimer", 2, 100);
+  EventCheckTimer = AddTimer("EventCheckTimer", TimerMode::Multiple, kPollPeriod);
   EventCheckTimer->Action = [this](Timer& t) { EventCheckTimer_Action(t); };
-  EventOutCheckTimer = AddTimer("EventOutCheckTimer", 0, 100);
+  EventOutCheckTimer = AddTimer("EventOutCheckTimer", TimerMode::Off, kPollPeriod);
   EventOutCheckTimer->Action = [this](Timer& t) { EventOutCheckTimer_Action(t); };
 }
 
@@ -62,8 +66,7 @@ void CheckVisibleTimerWin::OpenShowLauncherWinMethod(const std::string& mode) {
   // Each step goes through the implicit instances: a palette that closed while
   // the keys were held is built anew here and fades out at once.
   if (hide) {
-    Instance<ProcessWin>().FadeCount = 0;
-    Instance<ProcessWin>().FadeOutTimer->SetMode(2);
+    Instance<ProcessWin>().CloseMethod();
     if (Instance<ProcessWin>().CurrIndex != -1)
       Instance<ProcessWin>().ShowAppMethod(Instance<ProcessWin>().CurrIndex);
     Instance<ProcessWin>().MouseClickValue = "";
@@ -73,12 +76,12 @@ void CheckVisibleTimerWin::OpenShowLauncherWinMethod(const std::string& mode) {
   }
   if (!GlobalModule::ShowWithKey) return;
   if (show) {
-    EventCheckTimer->SetMode(0);
-    EventOutCheckTimer->SetMode(2);
+    EventCheckTimer->SetMode(TimerMode::Off);
+    EventOutCheckTimer->SetMode(TimerMode::Multiple);
   } else if (hide) {
     GlobalModule::ShowWithKey = false;
-    EventCheckTimer->SetMode(2);
-    EventOutCheckTimer->SetMode(0);
+    EventCheckTimer->SetMode(TimerMode::Multiple);
+    EventOutCheckTimer->SetMode(TimerMode::Off);
   }
 }
 

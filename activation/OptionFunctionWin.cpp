@@ -32,13 +32,10 @@ OptionFunctionWin::OptionFunctionWin() : Window("OptionFunctionWin") {}
 
 void OptionFunctionWin::Layout() {
   // The rest of the design is the framework's default.
-  Placement = 0;
+  Placement = WindowPlacement::Default;
   SetDesignSize(245, 24);
-  MinWidth = 24;
-  MinHeight = 24;
-  Frame = 7;
+  Frame = WindowFrame::GlobalFloating;
   Title = "Untitled";
-  MacProcID = 1104;
 }
 
 void OptionFunctionWin::CreateControls() { _CreateControls0(); }
@@ -175,18 +172,10 @@ void OptionFunctionWin::Event_MouseMove(int x, int /*y*/) {
   tip.SetTop(Top() + Height());
 }
 
-void OptionFunctionWin::Event_MouseEnter() {
-  ProcessWin& palette = Instance<ProcessWin>();
-  palette.AutoFadeOutCount = 5;
-  palette.AutoFadeOutTimer->SetMode(0);
-}
+void OptionFunctionWin::Event_MouseEnter() { Instance<ProcessWin>().StopCountdown(); }
 
 void OptionFunctionWin::Event_MouseExit() {
-  if (!GlobalModule::ShowWithKey) {
-    ProcessWin& palette = Instance<ProcessWin>();
-    palette.AutoFadeOutCount = 5;
-    palette.AutoFadeOutTimer->SetMode(2);
-  }
+  if (!GlobalModule::ShowWithKey) Instance<ProcessWin>().RestartCountdown();
   CloseToolTip();
 }
 

@@ -49,8 +49,7 @@ void App::Event_Deactivate() {
   if (!GlobalModule::FirstOpenValue) {
     // Through the implicit instance: with no palette open this builds one,
     // whose fade-out then takes over from its fade-in.
-    Instance<ProcessWin>().FadeCount = 0;
-    Instance<ProcessWin>().FadeOutTimer->SetMode(2);
+    Instance<ProcessWin>().CloseMethod();
     GlobalModule::HideMyProcessMethod();
   }
 }

@@ -22,9 +22,8 @@ void DonationwareInfoWin::Layout() {
   // The rest of the design is the framework's default.
   SetDesignSize(488, 363);
   Title = "Donation";
-  Frame = 7;
-  Placement = 2;
-  MacProcID = 1104;
+  Frame = WindowFrame::GlobalFloating;
+  Placement = WindowPlacement::MainScreen;
 }
 
 void DonationwareInfoWin::CreateControls() { _CreateControls0(); }
@@ -91,7 +90,7 @@ void DonationwareInfoWin::Event_Open() {
   OpenFadeCount();
 }
 
-void DonationwareInfoWin::CancelButton_Action() { FadeOutTimer->SetMode(2); }
+void DonationwareInfoWin::CancelButton_Action() { StartFadeOut(); }
 
 bool DonationwareInfoWin::StaticText4_MouseDown(int /*x*/, int /*y*/) {
   ShowURL(std::string("mailto:") + Maker::kEmail);
@@ -100,7 +99,7 @@ bool DonationwareInfoWin::StaticText4_MouseDown(int /*x*/, int /*y*/) {
 
 bool DonationwareInfoWin::StaticText5_MouseDown(int /*x*/, int /*y*/) {
   ShowURL(std::string(Maker::kStorePage) + "?storeID=" + Maker::kStoreID + "&&");
-  FadeOutTimer->SetMode(2);
+  StartFadeOut();
   return false;
 }
 

@@ -26,16 +26,15 @@ ProcessWin::~ProcessWin() {
 void ProcessWin::Layout() {
   MenuBar = MenuBar1();
   // The rest of the design is the framework's default.
-  Placement = 2;
+  Placement = WindowPlacement::MainScreen;
   SetDesignSize(396, 447);
-  Frame = 7;
+  Frame = WindowFrame::GlobalFloating;
   Title = "";
-  MacProcID = 1104;
 }
 
 void ProcessWin::CreateControls() {
   AddFadeTimers();
-  AutoFadeOutTimer = AddTimer("AutoFadeOutTimer", 0, 1000);
+  AutoFadeOutTimer = AddTimer("AutoFadeOutTimer", TimerMode::Off, kAutoFadeOutPeriod);
   AutoFadeOutTimer->Action = [this](Timer& t) { AutoFadeOutTimer_Action(t); };
 }
 
@@ -56,7 +55,7 @@ void ProcessWin::Event_Open() {
   MakeTransparentMBS(*this);
   SetTransparencyMBS(*this, Fade().openLevel);
   OpenFadeCount();
-  AutoFadeOutCount = 5;
+  AutoFadeOutCount = kAutoFadeOutTicks;
   LoadCurrProcessMethod();
   // Always centred horizontally; a saved position gives only the top.
   const PrefClass& pref = *GlobalModule::MyPref;
@@ -92,7 +91,7 @@ void ProcessWin::ApplyLevel(int level) {
 }
 
 void ProcessWin::FadeInEnded() {
-  if (!GlobalModule::ShowWithKey) AutoFadeOutTimer->SetMode(2);
+  if (!GlobalModule::ShowWithKey) AutoFadeOutTimer->SetMode(TimerMode::Multiple);
 }
 
 // The close takes the strip with it.
@@ -101,25 +100,21 @@ void ProcessWin::FadeOutEnded() { Close(); }
 void ProcessWin::AutoFadeOutTimer_Action(Timer& t) {
   AutoFadeOutCount = AutoFadeOutCount - 1;
   if (AutoFadeOutCount < 0) {
-    t.SetMode(0);
-    FadeCount = 0;
-    FadeOutTimer->SetMode(2);
+    t.SetMode(TimerMode::Off);
+    CloseMethod();
   }
 }
 
-void ProcessWin::CloseMethod() {
-  FadeCount = 0;
-  FadeOutTimer->SetMode(2);
-}
+void ProcessWin::CloseMethod() { FadeOutFromOpaque(); }
 
 void ProcessWin::StopCountdown() {
-  AutoFadeOutCount = 5;
-  AutoFadeOutTimer->SetMode(0);
+  AutoFadeOutCount = kAutoFadeOutTicks;
+  AutoFadeOutTimer->SetMode(TimerMode::Off);
 }
 
 void ProcessWin::RestartCountdown() {
-  AutoFadeOutCount = 5;
-  AutoFadeOutTimer->SetMode(2);
+  AutoFadeOutCount = kAutoFadeOutTicks;
+  AutoFadeOutTimer->SetMode(TimerMode::Multiple);
 }
 
 void ProcessWin::ShowOptionWinMethod() {

@@ -17,7 +17,9 @@ class myCarbonEvent;
 
 // The palette and its strip fade together: in from 150 to 0 by 15, resting
 // count 150, out from 0 past 150; the palette opens at 300.
-inline constexpr FadeValues kPaletteFade{10, 300, 15, 0, 150, 150, 150};
+inline constexpr FadeValues kPaletteFade{.period = 10, .openLevel = 300, .step = 15,
+                                         .inBound = 0, .inRest = 150,
+                                         .startCount = 150, .outLimit = 150};
 
 class ProcessWin : public FadingWin {
  public:
@@ -27,6 +29,10 @@ class ProcessWin : public FadingWin {
   // The smallest icon edge the fitting goes down to: below it a long list
   // makes a palette wider than the screen rather than an unusable one.
   static constexpr int32_t kMinIconSize = 16;
+  // The idle countdown starts from here and ticks once a second; the tick
+  // that takes it below 0 fades the palette out.
+  static constexpr int32_t kAutoFadeOutTicks = 5;
+  static constexpr int kAutoFadeOutPeriod = 1000;
 
   std::vector<Ref<ProcessInfoClass>> ProcessInfoArr;
   Ref<CGImageMBS> pic;
@@ -84,8 +90,12 @@ class ProcessWin : public FadingWin {
   // The Finder script that reveals `file` (quoted names escaped as AppleScript strings).
   static std::string RevealScript(const Ref<FolderItem>& file);
 
-  // Starts the fade-out: FadeCount = 0, then FadeOutTimer.Mode = 2.
+  // Starts the fade-out from opaque.
   void CloseMethod();
+  // The idle countdown, back at its start: stopped (the pointer is on the
+  // palette or its strip), or running again (the pointer has left them).
+  void StopCountdown();
+  void RestartCountdown();
   // Shows the strip and places it above or below the palette.
   void ShowOptionWinMethod();
 
@@ -104,8 +114,6 @@ class ProcessWin : public FadingWin {
   void PlaceOptionWin();
   // The saved top, kept within the main screen for this opening.
   int32_t OnScreenTop(int32_t savedTop) const;
-  void StopCountdown();
-  void RestartCountdown();
   bool ValidIndex(int32_t index) const {
     return index >= 0 && static_cast<size_t>(index) < ProcessInfoArr.size();
   }

@@ -91,8 +91,8 @@ void ProcessWin::Event_Moved() {
   GlobalModule::MyPref->WinTop = Top();
   GlobalModule::MyPref->SavePrefMethod();
   // One tick only: it lowers the count and starts nothing.
-  AutoFadeOutCount = 5;
-  AutoFadeOutTimer->SetMode(1);
+  AutoFadeOutCount = kAutoFadeOutTicks;
+  AutoFadeOutTimer->SetMode(TimerMode::Single);
 }
 
 bool ProcessWin::Event_ConstructContextualMenu(MenuItem& base, int /*x*/, int /*y*/) {

@@ -19,12 +19,10 @@ AboutWin::AboutWin() : FadingWin("AboutWin", kAboutFade) {}
 
 void AboutWin::Layout() {
   // The rest of the design is the framework's default.
-  Placement = 2;
+  Placement = WindowPlacement::MainScreen;
   SetDesignSize(414, 292);
-  Frame = 7;
-  BackColor = RGB(0x29, 0x29, 0x29);
+  Frame = WindowFrame::GlobalFloating;
   Title = "About Win";
-  MacProcID = 1104;
 }
 
 void AboutWin::CreateControls() { _CreateControls0(); }
@@ -82,12 +80,11 @@ void AboutWin::Event_Open() {
 
 void AboutWin::PushButton1_Action() {
   // From rest the window turns fully opaque first, then fades away.
-  FadeCount = 0;
-  FadeOutTimer->SetMode(2);
+  FadeOutFromOpaque();
 }
 
 void AboutWin::BevelButton1_Action() {
-  FadeOutTimer->SetMode(2);
+  StartFadeOut();
   Instance<DonationwareInfoWin>().Show();
 }
 

@@ -29,11 +29,10 @@ PrefWin::PrefWin() : FadingWin("PrefWin", kPrefFade) {}
 
 void PrefWin::Layout() {
   // The rest of the design is the framework's default.
-  Placement = 2;
+  Placement = WindowPlacement::MainScreen;
   SetDesignSize(381, 214);
-  Frame = 7;
+  Frame = WindowFrame::GlobalFloating;
   Title = "Preferences";
-  MacProcID = 1104;
 }
 
 void PrefWin::CreateControls() { _CreateControls0(); }
@@ -112,7 +111,7 @@ void PrefWin::SaveMethod() {
 void PrefWin::OKButton_Action() { SaveMethod(); }
 
 // The fade-out starts from where the fade-in is; nothing is stored.
-void PrefWin::CancelButton_Action() { FadeOutTimer->SetMode(2); }
+void PrefWin::CancelButton_Action() { StartFadeOut(); }
 
 bool PrefWin::Event_MouseDown(int x, int y) {
   xx = x;

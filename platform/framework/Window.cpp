@@ -78,7 +78,7 @@ void Window::Build() {
   Layout();
   CreateControls();
   AddMenuHandlers();
-  if (Placement == 2) {
+  if (Placement == WindowPlacement::MainScreen) {
     int sw = 0, sh = 0;
     Runtime::host().ScreenSize(sw, sh);
     left_ = (sw - width_) / 2;
@@ -91,7 +91,7 @@ void Window::Build() {
   spec.top = top_;
   spec.width = width_;
   spec.height = height_;
-  spec.frame = Frame;
+  spec.frame = static_cast<int>(Frame);
   spec.procID = MacProcID;
   spec.closeButton = CloseButton;
   host_ = Runtime::host().CreateWindow(*this, spec);
@@ -212,7 +212,7 @@ Timer* Window::FindTimer(const std::string& name) const {
   return nullptr;
 }
 
-Timer* Window::AddTimer(const std::string& name, int mode, int period) {
+Timer* Window::AddTimer(const std::string& name, TimerMode mode, int period) {
   timers_.push_back(std::make_unique<Timer>(this, name, mode, period));
   return timers_.back().get();
 }
