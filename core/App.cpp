@@ -23,11 +23,8 @@ void App::Event_Open() {
   GlobalModule::FirstOpenValue = true;
   GlobalModule::GetMyProcessIDMethod();
   GlobalModule::CreateMenubarMethodNew();
-  Ref<FolderItem> dir = ExecutableFile()->Parent();
-  if (!dir->Exists()) dir->CreateAsFolder();
-  if (dir->Child("ProcessPref")->Exists()) {
-    GlobalModule::MyPref = New<PrefClass>();
-    GlobalModule::MyPref->ReadPrefMethod();
+  if (PrefFile()->Exists()) {
+    GlobalModule::ReadPref();
     Instance<StartWin>().Show();
   } else {
     Instance<DonationwareInfoWin>().Show();

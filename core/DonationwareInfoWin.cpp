@@ -1,7 +1,6 @@
 #include "core/DonationwareInfoWin.h"
 
 #include "core/ControlDesign.h"
-#include "core/App.h"
 #include "core/GlobalModule.h"
 #include "core/PrefClass.h"
 #include "core/Resources.h"
@@ -116,14 +115,7 @@ void DonationwareInfoWin::Event_MouseDrag(int x, int y) {
 
 void DonationwareInfoWin::Event_Close() {
   Instance<StartWin>().Show();
-  Ref<FolderItem> dir = App().ExecutableFile()->Parent();
-  if (!dir->Exists()) dir->CreateAsFolder();
-  Ref<FolderItem> f = dir->Child("ProcessPref");
-  if (!f->Exists()) {
-    GlobalModule::MyPref = New<PrefClass>();
-    GlobalModule::MyPref->ReadPrefMethod();
-    GlobalModule::MyPref->SavePrefMethod();
-  }
+  if (!PrefFile()->Exists()) GlobalModule::ReadPref().SavePrefMethod();
 }
 
 }  // namespace qb

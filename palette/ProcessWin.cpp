@@ -39,10 +39,7 @@ void ProcessWin::CreateControls() {
 }
 
 void ProcessWin::Event_Open() {
-  if (!GlobalModule::MyPref) {
-    GlobalModule::MyPref = New<PrefClass>();
-    GlobalModule::MyPref->ReadPrefMethod();
-  }
+  const PrefClass& pref = GlobalModule::Pref();
   WinEvent = std::make_shared<myCarbonEvent>();
   WinEvent->Listen(*this);
   HasToolbarButtonMBS(*this, true);
@@ -58,7 +55,6 @@ void ProcessWin::Event_Open() {
   AutoFadeOutCount = kAutoFadeOutTicks;
   LoadCurrProcessMethod();
   // Always centred horizontally; a saved position gives only the top.
-  const PrefClass& pref = *GlobalModule::MyPref;
   SetLeft(static_cast<int32_t>((Screen(0).Width - Width()) / 2.0));
   if (!(pref.WinLeft == 0 && pref.WinTop == 0)) SetTop(OnScreenTop(pref.WinTop));
   GlobalModule::ShowValue = true;

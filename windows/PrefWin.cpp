@@ -12,17 +12,6 @@ namespace {
 constexpr Color kBlack{0x00, 0x00, 0x00};
 constexpr const char* kGroup = "ActivateSettingGroupbox";
 
-// The record the window edits. It is absent only at the first start, before
-// the donation window has closed: build it as the palette does, from the file
-// when there is one and with the defaults otherwise.
-PrefClass& Pref() {
-  if (!GlobalModule::MyPref) {
-    GlobalModule::MyPref = New<PrefClass>();
-    GlobalModule::MyPref->ReadPrefMethod();
-  }
-  return *GlobalModule::MyPref;
-}
-
 }  // namespace
 
 PrefWin::PrefWin() : FadingWin("PrefWin", kPrefFade) {}
@@ -90,8 +79,10 @@ void PrefWin::Event_Open() {
   ReadMethod();
 }
 
+// The record is absent only at the first start, before the donation window
+// has closed.
 void PrefWin::ReadMethod() {
-  PrefClass& p = Pref();
+  PrefClass& p = GlobalModule::Pref();
   CommandCheckbox->SetValue(p.CommandKeyValue);
   OptionCheckbox->SetValue(p.OptionKeyValue);
   ControlCheckbox->SetValue(p.ControlKeyValue);
@@ -99,7 +90,7 @@ void PrefWin::ReadMethod() {
 }
 
 void PrefWin::SaveMethod() {
-  PrefClass& p = Pref();
+  PrefClass& p = GlobalModule::Pref();
   p.CommandKeyValue = CommandCheckbox->Value();
   p.OptionKeyValue = OptionCheckbox->Value();
   p.ControlKeyValue = ControlCheckbox->Value();
