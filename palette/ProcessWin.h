@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/FadingWin.h"
+#include "palette/PaletteRegions.h"
 #include "palette/ProcessInfoClass.h"
 #include "platform/kit/QuartzMBS.h"
 
@@ -110,6 +111,9 @@ class ProcessWin : public FadingWin {
   void FadeOutEnded() override;
 
  private:
+  PaletteRegions Regions() const {
+    return {Width(), Height(), DefaultLeft, DefaultTop, CurrIconSize + 2};
+  }
   // The strip centred on the palette, above it or below it when there is no room above.
   void PlaceOptionWin();
   // The saved top, kept within the main screen for this opening.
