@@ -30,9 +30,9 @@ void CheckVisibleTimerWin::CreateControls() { _CreateControls0(); }
 
 void CheckVisibleTimerWin::_CreateControls0() {
   EventCheckTimer = AddTimer("EventCheckTimer", TimerMode::Multiple, kPollPeriod);
-  EventCheckTimer->Action = [this](Timer& t) { EventCheckTimer_Action(t); };
+  EventCheckTimer->Action = [this](Timer&) { EventCheckTimer_Action(); };
   EventOutCheckTimer = AddTimer("EventOutCheckTimer", TimerMode::Off, kPollPeriod);
-  EventOutCheckTimer->Action = [this](Timer& t) { EventOutCheckTimer_Action(t); };
+  EventOutCheckTimer->Action = [this](Timer&) { EventOutCheckTimer_Action(); };
 }
 
 bool CheckVisibleTimerWin::KeystrokCheckMethod() {
@@ -47,7 +47,7 @@ bool CheckVisibleTimerWin::KeystrokCheckMethod() {
   return Keyboard::ShiftKey() == pref.ShiftKeyValue;
 }
 
-void CheckVisibleTimerWin::EventCheckTimer_Action(Timer& /*t*/) {
+void CheckVisibleTimerWin::EventCheckTimer_Action() {
   if (!KeystrokCheckMethod()) return;
   // Set before the palette opens, so that a strip built now leaves out the
   // icons that would take the keys away.
@@ -55,7 +55,7 @@ void CheckVisibleTimerWin::EventCheckTimer_Action(Timer& /*t*/) {
   OpenShowLauncherWinMethod("show");
 }
 
-void CheckVisibleTimerWin::EventOutCheckTimer_Action(Timer& /*t*/) {
+void CheckVisibleTimerWin::EventOutCheckTimer_Action() {
   if (KeystrokCheckMethod()) return;
   OpenShowLauncherWinMethod("hide");
 }

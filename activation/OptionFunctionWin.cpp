@@ -67,8 +67,8 @@ void OptionFunctionWin::_CreateControls0() {
   IPAddressText->SetText("000.000.000.000");
   IPAddressText->MouseEnter = [this] { IPAddressText_MouseEnter(); };
   IPAddressText->MouseExit = [this] { IPAddressText_MouseExit(); };
-  IPAddressText->MouseDown = [this](int x, int y) { return IPAddressText_MouseDown(x, y); };
-  IPAddressText->MouseUp = [this](int x, int y) { IPAddressText_MouseUp(x, y); };
+  IPAddressText->MouseDown = [this](int, int) { return IPAddressText_MouseDown(); };
+  IPAddressText->MouseUp = [this](int, int) { IPAddressText_MouseUp(); };
 }
 
 void OptionFunctionWin::Event_Open() {
@@ -220,9 +220,9 @@ void OptionFunctionWin::IPAddressText_MouseExit() {
   MakeImageMethod();
 }
 
-bool OptionFunctionWin::IPAddressText_MouseDown(int /*x*/, int /*y*/) { return true; }
+bool OptionFunctionWin::IPAddressText_MouseDown() { return true; }
 
-void OptionFunctionWin::IPAddressText_MouseUp(int /*x*/, int /*y*/) {
+void OptionFunctionWin::IPAddressText_MouseUp() {
   // Copied wherever the release happens.
   Clipboard::SetText(IPAddressText->Text());
   if (!GlobalModule::ShowWithKey) Instance<ProcessWin>().CloseMethod();

@@ -67,7 +67,7 @@ void DonationwareInfoWin::_CreateControls0() {
   StaticText4->InitialParent = "GroupBox1";
   StaticText4->TextColor = kLinkColour;
   StaticText4->SetText(std::string("email : ") + Maker::kEmail);
-  StaticText4->MouseDown = [this](int x, int y) { return StaticText4_MouseDown(x, y); };
+  StaticText4->MouseDown = [this](int, int) { return StaticText4_MouseDown(); };
 
   GroupBox2 = Styled(AddControl<GroupBox>("GroupBox2"), 270, 163, 211, 138, 7);
   GroupBox2->SetCaption("Donation for Foreigner");
@@ -81,7 +81,7 @@ void DonationwareInfoWin::_CreateControls0() {
   StaticText5->InitialParent = "GroupBox2";
   StaticText5->TextColor = kLinkColour;
   StaticText5->SetText(std::string(Maker::kStoreHome) + " (Click Here)");
-  StaticText5->MouseDown = [this](int x, int y) { return StaticText5_MouseDown(x, y); };
+  StaticText5->MouseDown = [this](int, int) { return StaticText5_MouseDown(); };
 }
 
 void DonationwareInfoWin::Event_Open() {
@@ -91,12 +91,12 @@ void DonationwareInfoWin::Event_Open() {
 
 void DonationwareInfoWin::CancelButton_Action() { StartFadeOut(); }
 
-bool DonationwareInfoWin::StaticText4_MouseDown(int /*x*/, int /*y*/) {
+bool DonationwareInfoWin::StaticText4_MouseDown() {
   ShowURL(std::string("mailto:") + Maker::kEmail);
   return false;
 }
 
-bool DonationwareInfoWin::StaticText5_MouseDown(int /*x*/, int /*y*/) {
+bool DonationwareInfoWin::StaticText5_MouseDown() {
   ShowURL(std::string(Maker::kStorePage) + "?storeID=" + Maker::kStoreID + "&&");
   StartFadeOut();
   return false;

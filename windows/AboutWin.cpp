@@ -54,8 +54,8 @@ void AboutWin::_CreateControls0() {
   StaticText2->TextAlign = 1;
   StaticText2->Multiline = true;
   StaticText2->SetText(Maker::kWebPage);
-  StaticText2->MouseDown = [this](int x, int y) { return StaticText2_MouseDown(x, y); };
-  StaticText2->MouseUp = [this](int x, int y) { StaticText2_MouseUp(x, y); };
+  StaticText2->MouseDown = [this](int, int) { return StaticText2_MouseDown(); };
+  StaticText2->MouseUp = [this](int, int) { StaticText2_MouseUp(); };
 
   AddFadeTimers();
 
@@ -88,9 +88,9 @@ void AboutWin::BevelButton1_Action() {
   Instance<DonationwareInfoWin>().Show();
 }
 
-bool AboutWin::StaticText2_MouseDown(int /*x*/, int /*y*/) { return true; }
+bool AboutWin::StaticText2_MouseDown() { return true; }
 
-void AboutWin::StaticText2_MouseUp(int /*x*/, int /*y*/) { ShowURL(Maker::kWebPage); }
+void AboutWin::StaticText2_MouseUp() { ShowURL(Maker::kWebPage); }
 
 bool AboutWin::Event_MouseDown(int x, int y) {
   xx = x;

@@ -5,7 +5,7 @@
 
 namespace qb {
 
-Timer::Timer(Window* owner, std::string name, TimerMode mode, int period)
+Timer::Timer(Window* owner, std::string name, int mode, int period)
     : owner_(owner), name_(std::move(name)), period_(period), serial_(Runtime::NextTimerSerial()) {
   SetMode(mode);
 }

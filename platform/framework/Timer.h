@@ -14,7 +14,7 @@ enum class TimerMode { Off = 0, Single = 1, Multiple = 2 };
 
 class Timer {
  public:
-  Timer(Window* owner, std::string name, TimerMode mode, int period);
+  Timer(Window* owner, std::string name, int mode, int period);
   ~Timer();
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;

@@ -212,7 +212,7 @@ Timer* Window::FindTimer(const std::string& name) const {
   return nullptr;
 }
 
-Timer* Window::AddTimer(const std::string& name, TimerMode mode, int period) {
+Timer* Window::AddTimer(const std::string& name, int mode, int period) {
   timers_.push_back(std::make_unique<Timer>(this, name, mode, period));
   return timers_.back().get();
 }

@@ -147,11 +147,11 @@ class Window : public std::enable_shared_from_this<Window> {
     controls_.push_back(std::move(c));
     return raw;
   }
-  Timer* AddTimer(const std::string& name, TimerMode mode, int period);
-  // By the mode's number: 0, 1 or 2.
-  Timer* AddTimer(const std::string& name, int mode, int period) {
-    return AddTimer(name, static_cast<TimerMode>(mode), period);
+  Timer* AddTimer(const std::string& name, TimerMode mode, int period) {
+    return AddTimer(name, static_cast<int>(mode), period);
   }
+  // By the mode's number: 0, 1 or 2.
+  Timer* AddTimer(const std::string& name, int mode, int period);
 
  private:
   void Render();
