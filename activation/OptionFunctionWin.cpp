@@ -74,7 +74,7 @@ void OptionFunctionWin::_CreateControls0() {
 void OptionFunctionWin::Event_Open() {
   MakeTransparentMBS(*this);
   // Invisible until the palette's fade-in lowers the shared level.
-  SetTransparencyMBS(*this, 300);
+  SetTransparencyMBS(*this, kPaletteFade.openLevel);
   MakeImageMethod();
   a = New<AppleScriptMBS>();
   EnterMousePlaceValue = "none";
