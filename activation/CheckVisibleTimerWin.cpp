@@ -9,26 +9,30 @@
 
 namespace qb {
 
+namespace {
+// ms between two looks at the modifier keys, for both timers.
+constexpr int kPollPeriod = 100;
+}  // namespace
+
 CheckVisibleTimerWin::CheckVisibleTimerWin() : Window("CheckVisibleTimerWin") {}
 
 void CheckVisibleTimerWin::Layout() {
   // The rest of the design is the framework's default.
-  Placement = 2;
+  Placement = WindowPlacement::MainScreen;
   SetDesignSize(0, 0);
-  Frame = 7;
+  Frame = WindowFrame::GlobalFloating;
   Title = "Untitled";
   DesignVisible = false;
   CloseButton = false;
-  MacProcID = 1104;
 }
 
 void CheckVisibleTimerWin::CreateControls() { _CreateControls0(); }
 
 void CheckVisibleTimerWin::_CreateControls0() {
-  EventCheckTimer = AddTimer("EventCheckTimer", 2, 100);
-  EventCheckTimer->Action = [this](Timer& t) { EventCheckTimer_Action(t); };
-  EventOutCheckTimer = AddTimer("EventOutCheckTimer", 0, 100);
-  EventOutCheckTimer->Action = [this](Timer& t) { EventOutCheckTimer_Action(t); };
+  EventCheckTimer = AddTimer("EventCheckTimer", TimerMode::Multiple, kPollPeriod);
+  EventCheckTimer->Action = [this](Timer&) { EventCheckTimer_Action(); };
+  EventOutCheckTimer = AddTimer("EventOutCheckTimer", TimerMode::Off, kPollPeriod);
+  EventOutCheckTimer->Action = [this](Timer&) { EventOutCheckTimer_Action(); };
 }
 
 bool CheckVisibleTimerWin::KeystrokCheckMethod() {
@@ -43,7 +47,7 @@ bool CheckVisibleTimerWin::KeystrokCheckMethod() {
   return Keyboard::ShiftKey() == pref.ShiftKeyValue;
 }
 
-void CheckVisibleTimerWin::EventCheckTimer_Action(Timer& /*t*/) {
+void CheckVisibleTimerWin::EventCheckTimer_Action() {
   if (!KeystrokCheckMethod()) return;
   // Set before the palette opens, so that a strip built now leaves out the
   // icons that would take the keys away.
@@ -51,7 +55,7 @@ void CheckVisibleTimerWin::EventCheckTimer_Action(Timer& /*t*/) {
   OpenShowLauncherWinMethod("show");
 }
 
-void CheckVisibleTimerWin::EventOutCheckTimer_Action(Timer& /*t*/) {
+void CheckVisibleTimerWin::EventOutCheckTimer_Action() {
   if (KeystrokCheckMethod()) return;
   OpenShowLauncherWinMethod("hide");
 }
@@ -62,8 +66,7 @@ void CheckVisibleTimerWin::OpenShowLauncherWinMethod(const std::string& mode) {
   // Each step goes through the implicit instances: a palette that closed while
   // the keys were held is built anew here and fades out at once.
   if (hide) {
-    Instance<ProcessWin>().FadeCount = 0;
-    Instance<ProcessWin>().FadeOutTimer->SetMode(2);
+    Instance<ProcessWin>().CloseMethod();
     if (Instance<ProcessWin>().CurrIndex != -1)
       Instance<ProcessWin>().ShowAppMethod(Instance<ProcessWin>().CurrIndex);
     Instance<ProcessWin>().MouseClickValue = "";
@@ -73,12 +76,12 @@ void CheckVisibleTimerWin::OpenShowLauncherWinMethod(const std::string& mode) {
   }
   if (!GlobalModule::ShowWithKey) return;
   if (show) {
-    EventCheckTimer->SetMode(0);
-    EventOutCheckTimer->SetMode(2);
+    EventCheckTimer->SetMode(TimerMode::Off);
+    EventOutCheckTimer->SetMode(TimerMode::Multiple);
   } else if (hide) {
     GlobalModule::ShowWithKey = false;
-    EventCheckTimer->SetMode(2);
-    EventOutCheckTimer->SetMode(0);
+    EventCheckTimer->SetMode(TimerMode::Multiple);
+    EventOutCheckTimer->SetMode(TimerMode::Off);
   }
 }
 

@@ -15,8 +15,8 @@ class CheckVisibleTimerWin : public Window {
   Timer* EventCheckTimer = nullptr;
   Timer* EventOutCheckTimer = nullptr;
 
-  void EventCheckTimer_Action(Timer& t);
-  void EventOutCheckTimer_Action(Timer& t);
+  void EventCheckTimer_Action();
+  void EventOutCheckTimer_Action();
   // True when the held modifiers are exactly the chosen ones, and some are chosen.
   bool KeystrokCheckMethod();
   // "show" or "hide": the show or release steps, then the timer swap.

@@ -1,5 +1,6 @@
 #include "activation/OptionFunctionWin.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,21 @@ namespace qb {
 namespace {
 
 constexpr int kColumnWidth = 25;
+constexpr int ColumnLeft(int column) { return column * kColumnWidth; }
+
+// The icons by column, each at its column's left edge. The last two, Exposé
+// and the capture, send keystrokes.
+struct StripIcon {
+  Ref<Picture> (*picture)();
+  Ref<Picture> (*mask)();
+};
+constexpr StripIcon kIcons[] = {{&DashboardIcon24, &DashboardIcon24Mask},
+                                {&SystemPrefIcon24, &SystemPrefIcon24Mask},
+                                {&SoftwareUpdateIcon24, &SoftwareUpdateIcon24Mask},
+                                {&ExposeIcon24, &ExposeIcon24Mask},
+                                {&CameraIcon24, &CameraIcon24Mask}};
+constexpr int kIconCount = std::size(kIcons);
+constexpr int kKeystrokeIcons = 2;
 
 const std::vector<std::string> kExposeItems{"All Windows", "Application Window", "See Desktop"};
 const std::vector<std::string> kCaptureItems{"Entire Screen", "Entire Screen to Clipboard",
@@ -32,13 +48,10 @@ OptionFunctionWin::OptionFunctionWin() : Window("OptionFunctionWin") {}
 
 void OptionFunctionWin::Layout() {
   // The rest of the design is the framework's default.
-  Placement = 0;
+  Placement = WindowPlacement::Default;
   SetDesignSize(245, 24);
-  MinWidth = 24;
-  MinHeight = 24;
-  Frame = 7;
+  Frame = WindowFrame::GlobalFloating;
   Title = "Untitled";
-  MacProcID = 1104;
 }
 
 void OptionFunctionWin::CreateControls() { _CreateControls0(); }
@@ -54,14 +67,14 @@ void OptionFunctionWin::_CreateControls0() {
   IPAddressText->SetText("000.000.000.000");
   IPAddressText->MouseEnter = [this] { IPAddressText_MouseEnter(); };
   IPAddressText->MouseExit = [this] { IPAddressText_MouseExit(); };
-  IPAddressText->MouseDown = [this](int x, int y) { return IPAddressText_MouseDown(x, y); };
-  IPAddressText->MouseUp = [this](int x, int y) { IPAddressText_MouseUp(x, y); };
+  IPAddressText->MouseDown = [this](int, int) { return IPAddressText_MouseDown(); };
+  IPAddressText->MouseUp = [this](int, int) { IPAddressText_MouseUp(); };
 }
 
 void OptionFunctionWin::Event_Open() {
   MakeTransparentMBS(*this);
   // Invisible until the palette's fade-in lowers the shared level.
-  SetTransparencyMBS(*this, 300);
+  SetTransparencyMBS(*this, kPaletteFade.openLevel);
   MakeImageMethod();
   a = New<AppleScriptMBS>();
   EnterMousePlaceValue = "none";
@@ -74,18 +87,15 @@ void OptionFunctionWin::MakeImageMethod() {
   Ref<Picture> mask = NewPicture(w, h, 32);
   // Keys held: the Exposé and capture icons would send keystrokes while the
   // user still holds the activation keys, so they are left out.
-  const bool allIcons = !GlobalModule::ShowWithKey;
+  const int shownIcons = GlobalModule::ShowWithKey ? kIconCount - kKeystrokeIcons : kIconCount;
   const int capsuleX = IPAddressText->Left();
   const int capsuleY = IPAddressText->Top() - 1;
 
   Graphics& g = colour->Graphics();
   g.ForeColor = RGB(0, 0, 0);
   g.FillRect(0, 0, w, h);
-  g.DrawPicture(DashboardIcon24(), 0, 0);
-  g.DrawPicture(SystemPrefIcon24(), 25, 0);
-  g.DrawPicture(SoftwareUpdateIcon24(), 50, 0);
-  g.DrawPicture(ExposeIcon24(), 75, 0);
-  g.DrawPicture(CameraIcon24(), 100, 0);
+  for (int column = 0; column < kIconCount; ++column)
+    g.DrawPicture(kIcons[column].picture(), ColumnLeft(column), 0);
 
   Graphics& own = colour->Mask(true)->Graphics();
   if (TextEquals(EnterMousePlaceValue, "ipaddress")) {
@@ -95,14 +105,9 @@ void OptionFunctionWin::MakeImageMethod() {
     g.DrawPicture(GroupRoundImage(), capsuleX, capsuleY);
     own.DrawPicture(GroupRoundImageMask(), capsuleX, capsuleY);
   }
-  auto drawIconMasks = [allIcons](Graphics& m) {
-    m.DrawPicture(DashboardIcon24Mask(), 0, 0);
-    m.DrawPicture(SystemPrefIcon24Mask(), 25, 0);
-    m.DrawPicture(SoftwareUpdateIcon24Mask(), 50, 0);
-    if (allIcons) {
-      m.DrawPicture(ExposeIcon24Mask(), 75, 0);
-      m.DrawPicture(CameraIcon24Mask(), 100, 0);
-    }
+  auto drawIconMasks = [shownIcons](Graphics& m) {
+    for (int column = 0; column < shownIcons; ++column)
+      m.DrawPicture(kIcons[column].mask(), ColumnLeft(column), 0);
   };
   drawIconMasks(own);
 
@@ -170,23 +175,15 @@ void OptionFunctionWin::Event_MouseMove(int x, int /*y*/) {
   tip.AppNameText->SetText(text);
   tip.CheckWinWidthMethod();
   // Centred under the column; the half pixel of an even width is dropped.
-  tip.SetLeft(static_cast<int32_t>(Left() + kColumnWidth * column +
+  tip.SetLeft(static_cast<int32_t>(Left() + ColumnLeft(column) +
                                    (kColumnWidth - tip.Width()) / 2.0));
   tip.SetTop(Top() + Height());
 }
 
-void OptionFunctionWin::Event_MouseEnter() {
-  ProcessWin& palette = Instance<ProcessWin>();
-  palette.AutoFadeOutCount = 5;
-  palette.AutoFadeOutTimer->SetMode(0);
-}
+void OptionFunctionWin::Event_MouseEnter() { Instance<ProcessWin>().StopCountdown(); }
 
 void OptionFunctionWin::Event_MouseExit() {
-  if (!GlobalModule::ShowWithKey) {
-    ProcessWin& palette = Instance<ProcessWin>();
-    palette.AutoFadeOutCount = 5;
-    palette.AutoFadeOutTimer->SetMode(2);
-  }
+  if (!GlobalModule::ShowWithKey) Instance<ProcessWin>().RestartCountdown();
   CloseToolTip();
 }
 
@@ -223,9 +220,9 @@ void OptionFunctionWin::IPAddressText_MouseExit() {
   MakeImageMethod();
 }
 
-bool OptionFunctionWin::IPAddressText_MouseDown(int /*x*/, int /*y*/) { return true; }
+bool OptionFunctionWin::IPAddressText_MouseDown() { return true; }
 
-void OptionFunctionWin::IPAddressText_MouseUp(int /*x*/, int /*y*/) {
+void OptionFunctionWin::IPAddressText_MouseUp() {
   // Copied wherever the release happens.
   Clipboard::SetText(IPAddressText->Text());
   if (!GlobalModule::ShowWithKey) Instance<ProcessWin>().CloseMethod();

@@ -25,8 +25,8 @@ class OptionFunctionWin : public Window {
 
   void IPAddressText_MouseEnter();
   void IPAddressText_MouseExit();
-  bool IPAddressText_MouseDown(int x, int y);
-  void IPAddressText_MouseUp(int x, int y);
+  bool IPAddressText_MouseDown();
+  void IPAddressText_MouseUp();
 
   void Event_Open() override;
   void Event_Paint(Graphics& g) override;

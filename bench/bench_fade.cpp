@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/FadingWin.h"
+#include "palette/ProcessWin.h"
 #include "platform/framework/Application.h"
 #include "platform/host/sim/SimHost.h"
 #include "platform/kit/WindowMBS.h"
@@ -13,9 +14,7 @@
 namespace qb {
 namespace {
 
-// The palette's fade values: in from 150 to 0 by 15.
-constexpr FadeValues kFade{10, 300, 15, 0, 150, 150, 150};
-constexpr int kStart = 150;
+constexpr int kStart = kPaletteFade.startCount;
 
 class StripWin : public Window {
  public:
@@ -27,7 +26,7 @@ class StripWin : public Window {
 
 class PaletteWin : public FadingWin {
  public:
-  PaletteWin() : FadingWin("FadePalette", kFade) {}
+  PaletteWin() : FadingWin("FadePalette", kPaletteFade) {}
   using FadingWin::FadeTimer;
 
  protected:

@@ -23,11 +23,8 @@ void App::Event_Open() {
   GlobalModule::FirstOpenValue = true;
   GlobalModule::GetMyProcessIDMethod();
   GlobalModule::CreateMenubarMethodNew();
-  Ref<FolderItem> dir = ExecutableFile()->Parent();
-  if (!dir->Exists()) dir->CreateAsFolder();
-  if (dir->Child("ProcessPref")->Exists()) {
-    GlobalModule::MyPref = New<PrefClass>();
-    GlobalModule::MyPref->ReadPrefMethod();
+  if (PrefFile()->Exists()) {
+    GlobalModule::ReadPref();
     Instance<StartWin>().Show();
   } else {
     Instance<DonationwareInfoWin>().Show();
@@ -49,8 +46,7 @@ void App::Event_Deactivate() {
   if (!GlobalModule::FirstOpenValue) {
     // Through the implicit instance: with no palette open this builds one,
     // whose fade-out then takes over from its fade-in.
-    Instance<ProcessWin>().FadeCount = 0;
-    Instance<ProcessWin>().FadeOutTimer->SetMode(2);
+    Instance<ProcessWin>().CloseMethod();
     GlobalModule::HideMyProcessMethod();
   }
 }

@@ -1,7 +1,6 @@
 #include "core/DonationwareInfoWin.h"
 
 #include "core/ControlDesign.h"
-#include "core/App.h"
 #include "core/GlobalModule.h"
 #include "core/PrefClass.h"
 #include "core/Resources.h"
@@ -22,9 +21,8 @@ void DonationwareInfoWin::Layout() {
   // The rest of the design is the framework's default.
   SetDesignSize(488, 363);
   Title = "Donation";
-  Frame = 7;
-  Placement = 2;
-  MacProcID = 1104;
+  Frame = WindowFrame::GlobalFloating;
+  Placement = WindowPlacement::MainScreen;
 }
 
 void DonationwareInfoWin::CreateControls() { _CreateControls0(); }
@@ -66,7 +64,7 @@ void DonationwareInfoWin::_CreateControls0() {
   StaticText4 = Styled(AddControl<StaticText>("StaticText4"), 31, 274, 207, 20);
   StaticText4->TextColor = kLinkColour;
   StaticText4->SetText(std::string("email : ") + Maker::kEmail);
-  StaticText4->MouseDown = [this](int x, int y) { return StaticText4_MouseDown(x, y); };
+  StaticText4->MouseDown = [this](int, int) { return StaticText4_MouseDown(); };
 
   GroupBox2 = Styled(AddControl<GroupBox>("GroupBox2"), 270, 163, 211, 138);
   GroupBox2->SetCaption("Donation for Foreigner");
@@ -78,7 +76,7 @@ void DonationwareInfoWin::_CreateControls0() {
   StaticText5 = Styled(AddControl<StaticText>("StaticText5"), 290, 274, 173, 20);
   StaticText5->TextColor = kLinkColour;
   StaticText5->SetText(std::string(Maker::kStoreHome) + " (Click Here)");
-  StaticText5->MouseDown = [this](int x, int y) { return StaticText5_MouseDown(x, y); };
+  StaticText5->MouseDown = [this](int, int) { return StaticText5_MouseDown(); };
 }
 
 void DonationwareInfoWin::Event_Open() {
@@ -86,16 +84,16 @@ void DonationwareInfoWin::Event_Open() {
   OpenFadeCount();
 }
 
-void DonationwareInfoWin::CancelButton_Action() { FadeOutTimer->SetMode(2); }
+void DonationwareInfoWin::CancelButton_Action() { StartFadeOut(); }
 
-bool DonationwareInfoWin::StaticText4_MouseDown(int /*x*/, int /*y*/) {
+bool DonationwareInfoWin::StaticText4_MouseDown() {
   ShowURL(std::string("mailto:") + Maker::kEmail);
   return false;
 }
 
-bool DonationwareInfoWin::StaticText5_MouseDown(int /*x*/, int /*y*/) {
+bool DonationwareInfoWin::StaticText5_MouseDown() {
   ShowURL(std::string(Maker::kStorePage) + "?storeID=" + Maker::kStoreID + "&&");
-  FadeOutTimer->SetMode(2);
+  StartFadeOut();
   return false;
 }
 
@@ -112,14 +110,7 @@ void DonationwareInfoWin::Event_MouseDrag(int x, int y) {
 
 void DonationwareInfoWin::Event_Close() {
   Instance<StartWin>().Show();
-  Ref<FolderItem> dir = App().ExecutableFile()->Parent();
-  if (!dir->Exists()) dir->CreateAsFolder();
-  Ref<FolderItem> f = dir->Child("ProcessPref");
-  if (!f->Exists()) {
-    GlobalModule::MyPref = New<PrefClass>();
-    GlobalModule::MyPref->ReadPrefMethod();
-    GlobalModule::MyPref->SavePrefMethod();
-  }
+  if (!PrefFile()->Exists()) GlobalModule::ReadPref().SavePrefMethod();
 }
 
 }  // namespace qb

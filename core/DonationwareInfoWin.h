@@ -34,8 +34,8 @@ class DonationwareInfoWin : public FadingWin {
   StaticText* StaticText5 = nullptr;
 
   void CancelButton_Action();
-  bool StaticText4_MouseDown(int x, int y);
-  bool StaticText5_MouseDown(int x, int y);
+  bool StaticText4_MouseDown();
+  bool StaticText5_MouseDown();
   void Event_Open() override;
   bool Event_MouseDown(int x, int y) override;
   void Event_MouseDrag(int x, int y) override;

@@ -8,10 +8,17 @@ FadingWin::FadingWin(std::string className, FadeValues values)
     : Window(std::move(className)), fade_(values) {}
 
 void FadingWin::AddFadeTimers() {
-  FadeTimer = AddTimer("FadeTimer", 2, fade_.period);
+  FadeTimer = AddTimer("FadeTimer", TimerMode::Multiple, fade_.period);
   FadeTimer->Action = [this](Timer& t) { FadeTimer_Action(t); };
-  FadeOutTimer = AddTimer("FadeOutTimer", 0, fade_.period);
+  FadeOutTimer = AddTimer("FadeOutTimer", TimerMode::Off, fade_.period);
   FadeOutTimer->Action = [this](Timer& t) { FadeOutTimer_Action(t); };
+}
+
+void FadingWin::StartFadeOut() { FadeOutTimer->SetMode(TimerMode::Multiple); }
+
+void FadingWin::FadeOutFromOpaque() {
+  FadeCount = 0;
+  StartFadeOut();
 }
 
 void FadingWin::OpenFade() {
@@ -31,19 +38,19 @@ constexpr int kInvisibleLevel = 200;
 // would flash it at the level the fade-out starts from.
 bool FadingWin::ClosesUnseen() const {
   return !levelApplied_ && fade_.openLevel >= kInvisibleLevel && FadeOutTimer &&
-         FadeOutTimer->Mode() != 0;
+         FadeOutTimer->Running();
 }
 
 void FadingWin::FadeTimer_Action(Timer& t) {
   if (ClosesUnseen()) {
-    t.SetMode(0);
+    t.SetMode(TimerMode::Off);
     return;
   }
   levelApplied_ = true;
   ApplyLevel(FadeCount);
   FadeCount -= fade_.step;
   if (FadeCount < fade_.inBound) {
-    t.SetMode(0);
+    t.SetMode(TimerMode::Off);
     FadeCount = fade_.inRest;
     FadeInEnded();
   }
@@ -52,9 +59,9 @@ void FadingWin::FadeTimer_Action(Timer& t) {
 void FadingWin::FadeOutTimer_Action(Timer& t) {
   // A fade-out started while the fade-in still runs takes over: left running,
   // the two would step the one level back and forth and never close.
-  if (FadeTimer && FadeTimer->Mode() != 0) FadeTimer->SetMode(0);
+  if (FadeTimer && FadeTimer->Running()) FadeTimer->SetMode(TimerMode::Off);
   if (ClosesUnseen()) {
-    t.SetMode(0);
+    t.SetMode(TimerMode::Off);
     FadeOutEnded();
     return;
   }
@@ -62,7 +69,7 @@ void FadingWin::FadeOutTimer_Action(Timer& t) {
   ApplyLevel(FadeCount);
   FadeCount += fade_.step;
   if (FadeCount > fade_.outLimit) {
-    t.SetMode(0);
+    t.SetMode(TimerMode::Off);
     FadeOutEnded();
   }
 }

@@ -31,6 +31,11 @@ class FadingWin : public Window {
   void FadeOutTimer_Action(Timer& t);
   const FadeValues& Fade() const { return fade_; }
 
+  // Starts the fade-out from the level the window is at.
+  void StartFadeOut();
+  // Starts the fade-out from opaque: FadeCount 0 first.
+  void FadeOutFromOpaque();
+
  protected:
   // Places the two timers, in the order the window's design builds its controls.
   void AddFadeTimers();
@@ -49,9 +54,17 @@ class FadingWin : public Window {
 };
 
 // The values of the four fading windows.
-inline constexpr FadeValues kDonationFade{10, 300, 10, 50, 40, 200, 200};
-inline constexpr FadeValues kSplashFade{50, 300, 10, 0, 0, 200, 200};
-inline constexpr FadeValues kAboutFade{10, 50, 10, 50, 40, 200, 200};
-inline constexpr FadeValues kPrefFade{10, 300, 10, 0, 0, 200, 200};
+inline constexpr FadeValues kDonationFade{.period = 10, .openLevel = 300, .step = 10,
+                                          .inBound = 50, .inRest = 40,
+                                          .startCount = 200, .outLimit = 200};
+inline constexpr FadeValues kSplashFade{.period = 50, .openLevel = 300, .step = 10,
+                                        .inBound = 0, .inRest = 0,
+                                        .startCount = 200, .outLimit = 200};
+inline constexpr FadeValues kAboutFade{.period = 10, .openLevel = 50, .step = 10,
+                                       .inBound = 50, .inRest = 40,
+                                       .startCount = 200, .outLimit = 200};
+inline constexpr FadeValues kPrefFade{.period = 10, .openLevel = 300, .step = 10,
+                                      .inBound = 0, .inRest = 0,
+                                      .startCount = 200, .outLimit = 200};
 
 }  // namespace qb

@@ -7,6 +7,14 @@
 
 namespace qb::GlobalModule {
 
+PrefClass& ReadPref() {
+  MyPref = New<PrefClass>();
+  MyPref->ReadPrefMethod();
+  return *MyPref;
+}
+
+PrefClass& Pref() { return MyPref ? *MyPref : ReadPref(); }
+
 void GetMyProcessIDMethod() {
   ProcessMBS p;
   p.GetCurrentProcess();

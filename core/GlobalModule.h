@@ -17,6 +17,10 @@ inline bool ActivateValue = false;
 inline bool FirstOpenValue = false;
 // The one preferences record.
 inline Ref<PrefClass> MyPref;
+// MyPref, read from the file (or the defaults) when there is none yet.
+PrefClass& Pref();
+// A new MyPref read from the file (or the defaults), in place of any other.
+PrefClass& ReadPref();
 // True while the activation combination is held; written only by the watcher.
 inline bool ShowWithKey = false;
 // A palette window is open.

@@ -5,11 +5,18 @@
 namespace qb {
 
 namespace {
-Ref<FolderItem> PrefFile() { return App().ExecutableFile()->Parent()->Child("ProcessPref"); }
+constexpr const char* kFileName = "ProcessPref";
+Ref<FolderItem> PrefFolder() { return App().ExecutableFile()->Parent(); }
 }  // namespace
 
+Ref<FolderItem> PrefFile() {
+  Ref<FolderItem> folder = PrefFolder();
+  if (!folder->Exists()) folder->CreateAsFolder();
+  return folder->Child(kFileName);
+}
+
 void PrefClass::SavePrefMethod() {
-  Ref<BinaryStream> s = PrefFile()->CreateBinaryFile("PREF");
+  Ref<BinaryStream> s = PrefFolder()->Child(kFileName)->CreateBinaryFile("PREF");
   if (!s) return;
   s->WriteShort(WinLeft);
   s->WriteShort(WinTop);
@@ -28,9 +35,7 @@ void PrefClass::ReadPrefMethod() {
   ControlKeyValue = true;
   ShiftKeyValue = false;
 
-  Ref<FolderItem> folder = App().ExecutableFile()->Parent();
-  if (!folder->Exists()) folder->CreateAsFolder();
-  Ref<FolderItem> f = folder->Child("ProcessPref");
+  Ref<FolderItem> f = PrefFile();
   if (!f->Exists()) return;
   Ref<BinaryStream> s = f->OpenAsBinaryFile(false);
   if (!s) return;

@@ -31,6 +31,9 @@ class PrefClass {
   void ReadPrefMethod();
 };
 
+// The file "ProcessPref" beside the executable, its folder made first when missing.
+Ref<FolderItem> PrefFile();
+
 namespace FileTypes {
 inline Ref<FileType> pText, pPREF, pAny;
 void _Initialize();

@@ -15,9 +15,8 @@ void StartWin::Layout() {
   // The rest of the design is the framework's default.
   SetDesignSize(128, 128);
   Title = "Quillbar";
-  Frame = 7;
-  Placement = 2;
-  MacProcID = 1104;
+  Frame = WindowFrame::GlobalFloating;
+  Placement = WindowPlacement::MainScreen;
 }
 
 void StartWin::CreateControls() { AddFadeTimers(); }
@@ -41,7 +40,7 @@ void StartWin::MakeImageMethod() {
 
 void StartWin::Event_Paint(Graphics& /*g*/) { PaintMaskedImage(*this, pic); }
 
-void StartWin::FadeInEnded() { FadeOutTimer->SetMode(2); }
+void StartWin::FadeInEnded() { StartFadeOut(); }
 
 void StartWin::Event_Close() {
   Instance<CheckVisibleTimerWin>().Show();

@@ -14,9 +14,7 @@ void MyCocoaStatusItemMBS::Event_DoubleAction() { run(); }
 
 void MyCocoaStatusItemMBS::run() {
   if (GlobalModule::ShowValue) {
-    ProcessWin& w = Instance<ProcessWin>();
-    w.FadeCount = 0;
-    w.FadeOutTimer->SetMode(2);
+    Instance<ProcessWin>().CloseMethod();
     GlobalModule::HideMyProcessMethod();
   } else {
     GlobalModule::FrontMostMethod();

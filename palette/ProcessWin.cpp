@@ -26,24 +26,20 @@ ProcessWin::~ProcessWin() {
 void ProcessWin::Layout() {
   MenuBar = MenuBar1();
   // The rest of the design is the framework's default.
-  Placement = 2;
+  Placement = WindowPlacement::MainScreen;
   SetDesignSize(396, 447);
-  Frame = 7;
+  Frame = WindowFrame::GlobalFloating;
   Title = "";
-  MacProcID = 1104;
 }
 
 void ProcessWin::CreateControls() {
   AddFadeTimers();
-  AutoFadeOutTimer = AddTimer("AutoFadeOutTimer", 0, 1000);
+  AutoFadeOutTimer = AddTimer("AutoFadeOutTimer", TimerMode::Off, kAutoFadeOutPeriod);
   AutoFadeOutTimer->Action = [this](Timer& t) { AutoFadeOutTimer_Action(t); };
 }
 
 void ProcessWin::Event_Open() {
-  if (!GlobalModule::MyPref) {
-    GlobalModule::MyPref = New<PrefClass>();
-    GlobalModule::MyPref->ReadPrefMethod();
-  }
+  const PrefClass& pref = GlobalModule::Pref();
   WinEvent = std::make_shared<myCarbonEvent>();
   WinEvent->Listen(*this);
   HasToolbarButtonMBS(*this, true);
@@ -56,10 +52,9 @@ void ProcessWin::Event_Open() {
   MakeTransparentMBS(*this);
   SetTransparencyMBS(*this, Fade().openLevel);
   OpenFadeCount();
-  AutoFadeOutCount = 5;
+  AutoFadeOutCount = kAutoFadeOutTicks;
   LoadCurrProcessMethod();
   // Always centred horizontally; a saved position gives only the top.
-  const PrefClass& pref = *GlobalModule::MyPref;
   SetLeft(static_cast<int32_t>((Screen(0).Width - Width()) / 2.0));
   if (!(pref.WinLeft == 0 && pref.WinTop == 0)) SetTop(OnScreenTop(pref.WinTop));
   GlobalModule::ShowValue = true;
@@ -92,7 +87,7 @@ void ProcessWin::ApplyLevel(int level) {
 }
 
 void ProcessWin::FadeInEnded() {
-  if (!GlobalModule::ShowWithKey) AutoFadeOutTimer->SetMode(2);
+  if (!GlobalModule::ShowWithKey) AutoFadeOutTimer->SetMode(TimerMode::Multiple);
 }
 
 // The close takes the strip with it.
@@ -101,25 +96,21 @@ void ProcessWin::FadeOutEnded() { Close(); }
 void ProcessWin::AutoFadeOutTimer_Action(Timer& t) {
   AutoFadeOutCount = AutoFadeOutCount - 1;
   if (AutoFadeOutCount < 0) {
-    t.SetMode(0);
-    FadeCount = 0;
-    FadeOutTimer->SetMode(2);
+    t.SetMode(TimerMode::Off);
+    CloseMethod();
   }
 }
 
-void ProcessWin::CloseMethod() {
-  FadeCount = 0;
-  FadeOutTimer->SetMode(2);
-}
+void ProcessWin::CloseMethod() { FadeOutFromOpaque(); }
 
 void ProcessWin::StopCountdown() {
-  AutoFadeOutCount = 5;
-  AutoFadeOutTimer->SetMode(0);
+  AutoFadeOutCount = kAutoFadeOutTicks;
+  AutoFadeOutTimer->SetMode(TimerMode::Off);
 }
 
 void ProcessWin::RestartCountdown() {
-  AutoFadeOutCount = 5;
-  AutoFadeOutTimer->SetMode(2);
+  AutoFadeOutCount = kAutoFadeOutTicks;
+  AutoFadeOutTimer->SetMode(TimerMode::Multiple);
 }
 
 void ProcessWin::ShowOptionWinMethod() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/FadingWin.h"
+#include "palette/PaletteRegions.h"
 #include "palette/ProcessInfoClass.h"
 #include "platform/kit/QuartzMBS.h"
 
@@ -17,7 +18,9 @@ class myCarbonEvent;
 
 // The palette and its strip fade together: in from 150 to 0 by 15, resting
 // count 150, out from 0 past 150; the palette opens at 300.
-inline constexpr FadeValues kPaletteFade{10, 300, 15, 0, 150, 150, 150};
+inline constexpr FadeValues kPaletteFade{.period = 10, .openLevel = 300, .step = 15,
+                                         .inBound = 0, .inRest = 150,
+                                         .startCount = 150, .outLimit = 150};
 
 class ProcessWin : public FadingWin {
  public:
@@ -27,6 +30,10 @@ class ProcessWin : public FadingWin {
   // The smallest icon edge the fitting goes down to: below it a long list
   // makes a palette wider than the screen rather than an unusable one.
   static constexpr int32_t kMinIconSize = 16;
+  // The idle countdown starts from here and ticks once a second; the tick
+  // that takes it below 0 fades the palette out.
+  static constexpr int32_t kAutoFadeOutTicks = 5;
+  static constexpr int kAutoFadeOutPeriod = 1000;
 
   std::vector<Ref<ProcessInfoClass>> ProcessInfoArr;
   Ref<CGImageMBS> pic;
@@ -84,8 +91,12 @@ class ProcessWin : public FadingWin {
   // The Finder script that reveals `file` (quoted names escaped as AppleScript strings).
   static std::string RevealScript(const Ref<FolderItem>& file);
 
-  // Starts the fade-out: FadeCount = 0, then FadeOutTimer.Mode = 2.
+  // Starts the fade-out from opaque.
   void CloseMethod();
+  // The idle countdown, back at its start: stopped (the pointer is on the
+  // palette or its strip), or running again (the pointer has left them).
+  void StopCountdown();
+  void RestartCountdown();
   // Shows the strip and places it above or below the palette.
   void ShowOptionWinMethod();
 
@@ -100,12 +111,13 @@ class ProcessWin : public FadingWin {
   void FadeOutEnded() override;
 
  private:
+  PaletteRegions Regions() const {
+    return {Width(), Height(), DefaultLeft, DefaultTop, CurrIconSize + 2};
+  }
   // The strip centred on the palette, above it or below it when there is no room above.
   void PlaceOptionWin();
   // The saved top, kept within the main screen for this opening.
   int32_t OnScreenTop(int32_t savedTop) const;
-  void StopCountdown();
-  void RestartCountdown();
   bool ValidIndex(int32_t index) const {
     return index >= 0 && static_cast<size_t>(index) < ProcessInfoArr.size();
   }

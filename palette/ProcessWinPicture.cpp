@@ -73,6 +73,7 @@ void ProcessWin::MakeImageMethod() {
   SetHeight(H);
   SetWidth(W);
   SetLeft(static_cast<int32_t>((Screen(0).Width - Width()) / 2.0));
+  const PaletteRegions regions = Regions();
 
   sizedIcons_.resize(ProcessInfoArr.size());
   MainPic = NewPicture(W, H, 32);
@@ -88,30 +89,31 @@ void ProcessWin::MakeImageMethod() {
   // The close box, cut by the palette's corner, and the prefs icon; neither is in the mask.
   Ref<Picture> closeIcon = CloseIcon30();
   closeIcon->Mask(true)->Graphics().DrawPicture(CloseIcon30Mask(), 0, 0);
-  g.DrawPicture(closeIcon, -5, -5);
-  g.DrawPicture(PrefIcon12(), Width() - 15, 3);
+  g.DrawPicture(closeIcon, PaletteRegions::kCloseBoxAt.x, PaletteRegions::kCloseBoxAt.y);
+  const PalettePoint prefIcon = regions.PrefIconAt();
+  g.DrawPicture(PrefIcon12(), prefIcon.x, prefIcon.y);
 
   for (int32_t i = 0; i <= n; ++i) {
     const ProcessInfoClass& rec = *ProcessInfoArr[i];
-    const int32_t x = DefaultLeft + i * cell + 1;
+    const auto [x, y] = regions.CellCorner(i);
 
     if (EnterValue && !MoveWinPlace && !RefreshValue && CurrIndex == i && CurrIndex != -1) {
       g.PenWidth = 3;
       g.PenHeight = 3;
       g.ForeColor = RGB(50, 50, 50);
-      g.FillRoundRect(x, DefaultTop, cell, cell, 10, 10);
+      g.FillRoundRect(x, y, cell, cell, 10, 10);
       g.ForeColor = RGB(250, 250, 250);
-      g.DrawRoundRect(x, DefaultTop, cell, cell, 10, 10);
-      g.DrawPicture(QuitIconEnterValue ? RedCloseIcon18() : GrayCloseIcon18(), x, DefaultTop);
+      g.DrawRoundRect(x, y, cell, cell, 10, 10);
+      g.DrawPicture(QuitIconEnterValue ? RedCloseIcon18() : GrayCloseIcon18(), x, y);
       gm.ForeColor = RGB(50, 50, 50);
-      gm.FillRoundRect(x, DefaultTop, cell, cell, 10, 10);
+      gm.FillRoundRect(x, y, cell, cell, 10, 10);
     }
 
     // A record without an icon leaves its cell empty.
     if (rec.Icon && rec.IconMask) {
       const SizedIcon& icon = IconAtSize(i);
-      g.DrawPicture(icon.Icon, x, DefaultTop + 1);
-      gm.DrawPicture(icon.IconMask, x, DefaultTop + 1);
+      g.DrawPicture(icon.Icon, x, y + 1);
+      gm.DrawPicture(icon.IconMask, x, y + 1);
     }
     BackgroundTask();
   }
@@ -125,10 +127,11 @@ void ProcessWin::MakeImageMethod() {
     gm.ForeColor = RGB(200, 200, 200);
     g.Bold = gm.Bold = false;
   }
+  const PalettePoint about = regions.AboutAt();
   for (Graphics* layer : {&g, &gm}) {
     layer->TextFont = "Apple Braille";
     layer->TextSize = 12;
-    layer->DrawString("About Quillbar", 10, Height() - 3);
+    layer->DrawString("About Quillbar", about.x, about.y);
   }
 
   pic = JoinMaskedImage(MainPic, MainPicMask);

@@ -19,27 +19,24 @@ const std::vector<std::string>& ProcessWin::ContextualItems() {
 }
 
 void ProcessWin::Event_MouseMove(int x, int y) {
-  const int32_t w = Width(), h = Height();
-  const int32_t cell = CurrIconSize + 2;
-  CloseboxEnterValue = x >= 0 && x <= 19 && y >= 0 && y <= 19;
-  PrefIconEnterValue = x >= w - 15 && x <= w && y >= 0 && y <= 14;
-  AboutTextEnterValue = x >= 11 && x <= 139 && y > h - 17 && y < h;
+  const PaletteRegions regions = Regions();
+  const int32_t cell = regions.Cell();
+  CloseboxEnterValue = PaletteRegions::kCloseBox.Contains(x, y);
+  PrefIconEnterValue = regions.PrefIcon().Contains(x, y);
+  AboutTextEnterValue = regions.About().Contains(x, y);
 
-  const bool inStrip = x > DefaultLeft && x < w - DefaultLeft && y > DefaultTop && y < h - DefaultTop;
-  const int32_t index = cell > 0 ? (x - DefaultLeft) / cell : 0;
-  if (inStrip && ValidIndex(index)) {
+  const int32_t index = regions.CellUnder(x);
+  if (regions.IconRow().Contains(x, y) && ValidIndex(index)) {
     CurrIndex = index;
     ToolTipWin& tip = Instance<ToolTipWin>();
     tip.AppNameText->SetText(ProcessInfoArr[CurrIndex]->AppName);
     tip.CheckWinWidthMethod();
-    tip.SetLeft(static_cast<int32_t>(Left() + DefaultLeft + CurrIndex * cell +
+    tip.SetLeft(static_cast<int32_t>(Left() + regions.CellStart(CurrIndex) +
                                      (cell - tip.Width()) / 2.0));
     tip.SetTop(Top() + Height() - tip.Height());
     tip.Show();
     MoveWinPlace = false;
-    const int32_t c = CurrIndex * cell;
-    QuitIconEnterValue = x > DefaultLeft + c && x < DefaultLeft + c + 15 && y > DefaultTop &&
-                         y < DefaultTop + 15;
+    QuitIconEnterValue = regions.QuitBadge(CurrIndex).Contains(x, y);
     MakeImageMethod();
   } else {
     // The badge flag keeps its value: it means nothing off the icons.
@@ -91,8 +88,8 @@ void ProcessWin::Event_Moved() {
   GlobalModule::MyPref->WinTop = Top();
   GlobalModule::MyPref->SavePrefMethod();
   // One tick only: it lowers the count and starts nothing.
-  AutoFadeOutCount = 5;
-  AutoFadeOutTimer->SetMode(1);
+  AutoFadeOutCount = kAutoFadeOutTicks;
+  AutoFadeOutTimer->SetMode(TimerMode::Single);
 }
 
 bool ProcessWin::Event_ConstructContextualMenu(MenuItem& base, int /*x*/, int /*y*/) {

@@ -10,12 +10,11 @@ ToolTipWin::ToolTipWin() : Window("ToolTipWin") {}
 
 void ToolTipWin::Layout() {
   // The rest of the design is the framework's default.
-  Placement = 0;
+  Placement = WindowPlacement::Default;
   SetDesignSize(100, 15);
-  Frame = 7;
+  Frame = WindowFrame::GlobalFloating;
   Title = "Untitled";
   DesignVisible = false;
-  MacProcID = 1044;
 }
 
 void ToolTipWin::CreateControls() { _CreateControls0(); }

@@ -11,8 +11,7 @@
 
 namespace qb {
 
-bool myCarbonEvent::Event_MouseDown(float /*x*/, float /*y*/, int modifiers, int button, int /*a*/,
-                                    int /*b*/) {
+bool myCarbonEvent::Event_MouseDown(int modifiers, int button) {
   ProcessWin& w = Instance<ProcessWin>();
   // Command alone, or a press off the icons: the window makes it a move.
   if (modifiers == cmdKey) return false;
@@ -24,8 +23,7 @@ bool myCarbonEvent::Event_MouseDown(float /*x*/, float /*y*/, int modifiers, int
   return true;
 }
 
-bool myCarbonEvent::Event_MouseUp(float /*x*/, float /*y*/, int /*modifiers*/, int /*button*/,
-                                  int /*a*/, int /*b*/) {
+bool myCarbonEvent::Event_MouseUp() {
   ProcessWin& w = Instance<ProcessWin>();
   if (TextEquals(w.MouseClickValue, "normal")) {
     const int32_t idx = w.CurrIndex;

@@ -9,16 +9,14 @@ namespace qb {
 class myCarbonEvent : public CarbonWindowsEventsMBS {
  public:
   // True claims the press from the window.
-  bool Event_MouseDown(float x, float y, int modifiers, int button, int a, int b);
+  bool Event_MouseDown(int modifiers, int button);
   // Always false: the release goes on to the window.
-  bool Event_MouseUp(float x, float y, int modifiers, int button, int a, int b);
+  bool Event_MouseUp();
 
-  bool MouseDown(float x, float y, int modifiers, int button, int a, int b) override {
-    return Event_MouseDown(x, y, modifiers, button, a, b);
+  bool MouseDown(float, float, int modifiers, int button, int, int) override {
+    return Event_MouseDown(modifiers, button);
   }
-  bool MouseUp(float x, float y, int modifiers, int button, int a, int b) override {
-    return Event_MouseUp(x, y, modifiers, button, a, b);
-  }
+  bool MouseUp(float, float, int, int, int, int) override { return Event_MouseUp(); }
 };
 
 }  // namespace qb

@@ -128,7 +128,7 @@ TEST_F(PaletteClicksTest, AClickReleaseWithNoIconOrAnIconPastTheListChangesNothi
     SCOPED_TRACE(index);
     Pal().MouseClickValue = "normal";
     Pal().CurrIndex = index;
-    EXPECT_FALSE(listener.Event_MouseUp(0, 0, 0, 1, 0, 0));
+    EXPECT_FALSE(listener.Event_MouseUp());
     EXPECT_EQ(Pal().MouseClickValue, "normal");
   }
   EXPECT_TRUE(sim.Log().empty());

@@ -19,12 +19,10 @@ AboutWin::AboutWin() : FadingWin("AboutWin", kAboutFade) {}
 
 void AboutWin::Layout() {
   // The rest of the design is the framework's default.
-  Placement = 2;
+  Placement = WindowPlacement::MainScreen;
   SetDesignSize(414, 292);
-  Frame = 7;
-  BackColor = RGB(0x29, 0x29, 0x29);
+  Frame = WindowFrame::GlobalFloating;
   Title = "About Win";
-  MacProcID = 1104;
 }
 
 void AboutWin::CreateControls() { _CreateControls0(); }
@@ -53,8 +51,8 @@ void AboutWin::_CreateControls0() {
   StaticText2->TextAlign = 1;
   StaticText2->Multiline = true;
   StaticText2->SetText(Maker::kWebPage);
-  StaticText2->MouseDown = [this](int x, int y) { return StaticText2_MouseDown(x, y); };
-  StaticText2->MouseUp = [this](int x, int y) { StaticText2_MouseUp(x, y); };
+  StaticText2->MouseDown = [this](int, int) { return StaticText2_MouseDown(); };
+  StaticText2->MouseUp = [this](int, int) { StaticText2_MouseUp(); };
 
   AddFadeTimers();
 
@@ -76,18 +74,17 @@ void AboutWin::Event_Open() {
 
 void AboutWin::PushButton1_Action() {
   // From rest the window turns fully opaque first, then fades away.
-  FadeCount = 0;
-  FadeOutTimer->SetMode(2);
+  FadeOutFromOpaque();
 }
 
 void AboutWin::BevelButton1_Action() {
-  FadeOutTimer->SetMode(2);
+  StartFadeOut();
   Instance<DonationwareInfoWin>().Show();
 }
 
-bool AboutWin::StaticText2_MouseDown(int /*x*/, int /*y*/) { return true; }
+bool AboutWin::StaticText2_MouseDown() { return true; }
 
-void AboutWin::StaticText2_MouseUp(int /*x*/, int /*y*/) { ShowURL(Maker::kWebPage); }
+void AboutWin::StaticText2_MouseUp() { ShowURL(Maker::kWebPage); }
 
 bool AboutWin::Event_MouseDown(int x, int y) {
   xx = x;

@@ -22,8 +22,8 @@ class AboutWin : public FadingWin {
   StaticText* StaticText3 = nullptr;
 
   void PushButton1_Action();
-  bool StaticText2_MouseDown(int x, int y);
-  void StaticText2_MouseUp(int x, int y);
+  bool StaticText2_MouseDown();
+  void StaticText2_MouseUp();
   void BevelButton1_Action();
   bool Event_MouseDown(int x, int y) override;
   void Event_MouseDrag(int x, int y) override;

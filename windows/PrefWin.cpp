@@ -11,28 +11,16 @@ namespace {
 
 constexpr Color kBlack{0x00, 0x00, 0x00};
 
-// The record the window edits. It is absent only at the first start, before
-// the donation window has closed: build it as the palette does, from the file
-// when there is one and with the defaults otherwise.
-PrefClass& Pref() {
-  if (!GlobalModule::MyPref) {
-    GlobalModule::MyPref = New<PrefClass>();
-    GlobalModule::MyPref->ReadPrefMethod();
-  }
-  return *GlobalModule::MyPref;
-}
-
 }  // namespace
 
 PrefWin::PrefWin() : FadingWin("PrefWin", kPrefFade) {}
 
 void PrefWin::Layout() {
   // The rest of the design is the framework's default.
-  Placement = 2;
+  Placement = WindowPlacement::MainScreen;
   SetDesignSize(381, 214);
-  Frame = 7;
+  Frame = WindowFrame::GlobalFloating;
   Title = "Preferences";
-  MacProcID = 1104;
 }
 
 void PrefWin::CreateControls() { _CreateControls0(); }
@@ -89,8 +77,10 @@ void PrefWin::Event_Open() {
   ReadMethod();
 }
 
+// The record is absent only at the first start, before the donation window
+// has closed.
 void PrefWin::ReadMethod() {
-  PrefClass& p = Pref();
+  PrefClass& p = GlobalModule::Pref();
   CommandCheckbox->SetValue(p.CommandKeyValue);
   OptionCheckbox->SetValue(p.OptionKeyValue);
   ControlCheckbox->SetValue(p.ControlKeyValue);
@@ -98,7 +88,7 @@ void PrefWin::ReadMethod() {
 }
 
 void PrefWin::SaveMethod() {
-  PrefClass& p = Pref();
+  PrefClass& p = GlobalModule::Pref();
   p.CommandKeyValue = CommandCheckbox->Value();
   p.OptionKeyValue = OptionCheckbox->Value();
   p.ControlKeyValue = ControlCheckbox->Value();
@@ -110,7 +100,7 @@ void PrefWin::SaveMethod() {
 void PrefWin::OKButton_Action() { SaveMethod(); }
 
 // The fade-out starts from where the fade-in is; nothing is stored.
-void PrefWin::CancelButton_Action() { FadeOutTimer->SetMode(2); }
+void PrefWin::CancelButton_Action() { StartFadeOut(); }
 
 bool PrefWin::Event_MouseDown(int x, int y) {
   xx = x;

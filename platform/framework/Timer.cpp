@@ -12,10 +12,10 @@ Timer::Timer(Window* owner, std::string name, int mode, int period)
 
 Timer::~Timer() { Runtime::TimerRemoved(this); }
 
-void Timer::SetMode(int mode) {
+void Timer::SetMode(TimerMode mode) {
   mode_ = mode;
   if (detached_) return;
-  if (mode_ == 0) {
+  if (mode_ == TimerMode::Off) {
     Runtime::TimerRemoved(this);
     return;
   }
@@ -25,7 +25,7 @@ void Timer::SetMode(int mode) {
 
 void Timer::SetPeriod(int ms) {
   period_ = ms;
-  if (mode_ != 0) SetMode(mode_);
+  if (Running()) SetMode(mode_);
 }
 
 void Timer::Detach() {
@@ -34,9 +34,9 @@ void Timer::Detach() {
 }
 
 void Timer::Fire() {
-  if (detached_ || mode_ == 0) return;
-  if (mode_ == 1) {
-    mode_ = 0;
+  if (detached_ || !Running()) return;
+  if (mode_ == TimerMode::Single) {
+    mode_ = TimerMode::Off;
     Runtime::TimerRemoved(this);
   } else {
     due_ += period_ > 0 ? period_ : 1;

@@ -1,6 +1,5 @@
 #pragma once
-// Timers placed on windows. Mode 0 is off, 1 ticks once, 2 ticks every
-// Period ms from the moment the mode was set.
+// Timers placed on windows.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +8,10 @@ namespace qb {
 
 class Window;
 
+// A timer's mode: off, one tick, or a tick every Period ms from the moment
+// the mode was set.
+enum class TimerMode { Off = 0, Single = 1, Multiple = 2 };
+
 class Timer {
  public:
   Timer(Window* owner, std::string name, int mode, int period);
@@ -16,8 +19,11 @@ class Timer {
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
-  int Mode() const { return mode_; }
-  void SetMode(int mode);
+  int Mode() const { return static_cast<int>(mode_); }
+  void SetMode(TimerMode mode);
+  // By the mode's number: 0, 1 or 2.
+  void SetMode(int mode) { SetMode(static_cast<TimerMode>(mode)); }
+  bool Running() const { return mode_ != TimerMode::Off; }
   int Period() const { return period_; }
   void SetPeriod(int ms);
   const std::string& Name() const { return name_; }
@@ -35,7 +41,7 @@ class Timer {
  private:
   Window* owner_;
   std::string name_;
-  int mode_ = 0;
+  TimerMode mode_ = TimerMode::Off;
   int period_ = 0;
   int64_t due_ = 0;
   uint64_t serial_ = 0;

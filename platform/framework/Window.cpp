@@ -78,7 +78,7 @@ void Window::Build() {
   Layout();
   CreateControls();
   AddMenuHandlers();
-  if (Placement == 2) {
+  if (Placement == WindowPlacement::MainScreen) {
     int sw = 0, sh = 0;
     Runtime::host().ScreenSize(sw, sh);
     left_ = (sw - width_) / 2;
@@ -91,7 +91,7 @@ void Window::Build() {
   spec.top = top_;
   spec.width = width_;
   spec.height = height_;
-  spec.frame = Frame;
+  spec.frame = static_cast<int>(Frame);
   spec.procID = MacProcID;
   spec.closeButton = CloseButton;
   host_ = Runtime::host().CreateWindow(*this, spec);

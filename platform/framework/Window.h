@@ -27,6 +27,11 @@ enum MouseButton { kPrimaryButton = 1, kSecondaryButton = 2 };
 // The keys the framework itself answers in a window: Return and Enter press
 // its default button, Escape its cancel button.
 enum class Key { Return, Enter, Escape };
+// The window kinds the designs use. Document is the framework's default;
+// GlobalFloating is frameless and floats above every application's windows.
+enum class WindowFrame { Document = 0, GlobalFloating = 7 };
+// Where a new window goes: where the program puts it, or centred on the main screen.
+enum class WindowPlacement { Default = 0, MainScreen = 2 };
 
 class Window : public std::enable_shared_from_this<Window> {
  public:
@@ -40,8 +45,8 @@ class Window : public std::enable_shared_from_this<Window> {
   // Design, applied by Layout before the window exists on screen. The
   // defaults here are the design every window starts from.
   std::string Title;
-  int Frame = 0;
-  int Placement = 0;
+  WindowFrame Frame = WindowFrame::Document;
+  WindowPlacement Placement = WindowPlacement::Default;
   int MacProcID = 0;
   bool HasBackColor = false;
   Color BackColor{255, 255, 255};
@@ -134,6 +139,10 @@ class Window : public std::enable_shared_from_this<Window> {
     controls_.push_back(std::move(c));
     return raw;
   }
+  Timer* AddTimer(const std::string& name, TimerMode mode, int period) {
+    return AddTimer(name, static_cast<int>(mode), period);
+  }
+  // By the mode's number: 0, 1 or 2.
   Timer* AddTimer(const std::string& name, int mode, int period);
 
  private:

@@ -20,8 +20,8 @@ namespace qb {
 
 namespace {
 
-// Frame 7: the palette's kind of window, floating over every application.
-constexpr int kFloatingFrame = 7;
+// The palette's kind of window, floating over every application.
+constexpr int kFloatingFrame = static_cast<int>(WindowFrame::GlobalFloating);
 
 // The transient pop-ups: the palette, its strip and the name tip. Like X11
 // switchers and menus they bypass the window manager (override-redirect): it
