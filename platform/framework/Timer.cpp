@@ -23,11 +23,6 @@ void Timer::SetMode(TimerMode mode) {
   Runtime::TimerScheduled(this);
 }
 
-void Timer::SetPeriod(int ms) {
-  period_ = ms;
-  if (Running()) SetMode(mode_);
-}
-
 void Timer::Detach() {
   detached_ = true;
   Runtime::TimerRemoved(this);

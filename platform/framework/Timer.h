@@ -25,7 +25,6 @@ class Timer {
   void SetMode(int mode) { SetMode(static_cast<TimerMode>(mode)); }
   bool Running() const { return mode_ != TimerMode::Off; }
   int Period() const { return period_; }
-  void SetPeriod(int ms);
   const std::string& Name() const { return name_; }
   Window* Owner() const { return owner_; }
 

@@ -92,7 +92,6 @@ void Window::Build() {
   spec.width = width_;
   spec.height = height_;
   spec.frame = static_cast<int>(Frame);
-  spec.procID = MacProcID;
   spec.closeButton = CloseButton;
   host_ = Runtime::host().CreateWindow(*this, spec);
   built_ = true;

@@ -47,11 +47,9 @@ class Window : public std::enable_shared_from_this<Window> {
   std::string Title;
   WindowFrame Frame = WindowFrame::Document;
   WindowPlacement Placement = WindowPlacement::Default;
-  int MacProcID = 0;
   bool HasBackColor = false;
   Color BackColor{255, 255, 255};
   bool DesignVisible = true, CloseButton = true;
-  int MinWidth = 64, MinHeight = 64;
   Ref<qb::MenuBar> MenuBar;
 
   int Left() const { return left_; }

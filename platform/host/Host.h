@@ -18,7 +18,6 @@ struct HostWindowSpec {
   std::string title;
   int left = 0, top = 0, width = 0, height = 0;
   int frame = 0;
-  int procID = 0;
   bool closeButton = true;
 };
 

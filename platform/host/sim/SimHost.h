@@ -61,7 +61,7 @@ struct SimEvent {
 struct SimWindow {
   std::string className, title;
   int left = 0, top = 0, width = 0, height = 0;
-  int frame = 0, procID = 0;
+  int frame = 0;
   bool closeButton = true;
   bool visible = false;       // as the framework set it
   bool translucent = false;

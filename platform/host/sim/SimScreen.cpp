@@ -105,7 +105,6 @@ std::unique_ptr<HostWindow> SimHost::CreateWindow(Window& owner, const HostWindo
   w->width = spec.width;
   w->height = spec.height;
   w->frame = spec.frame;
-  w->procID = spec.procID;
   w->closeButton = spec.closeButton;
   w->owner = &owner;
   Raise(*w);
