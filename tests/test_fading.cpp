@@ -37,7 +37,7 @@ TEST_F(FadingTest, DonationFadesInToFiftyAndOutFromFortyOnItsCloseButton) {
 }
 
 TEST_F(FadingTest, SplashRunsFortyTwoTicksAndEndsStartup) {
-  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  WritePrefBytes(kDefaultPref);
   Start();
   sim.Advance(41 * 50);
   EXPECT_NE(sim.FindWindow("StartWin"), nullptr);
@@ -49,7 +49,7 @@ TEST_F(FadingTest, SplashRunsFortyTwoTicksAndEndsStartup) {
 }
 
 TEST_F(FadingTest, SplashStandsFiftyPixelsAboveTheCentre) {
-  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  WritePrefBytes(kDefaultPref);
   for (auto [height, top] : {std::pair{800, 286}, std::pair{768, 270}, std::pair{769, 270}}) {
     sim.SetScreen(1024, height);
     if (!Runtime::CurrentApplication()) Start();
@@ -64,7 +64,7 @@ TEST_F(FadingTest, SplashStandsFiftyPixelsAboveTheCentre) {
 }
 
 TEST_F(FadingTest, SplashShowsTheIconThroughItsMask) {
-  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  WritePrefBytes(kDefaultPref);
   Start();
   const QImage& shown = sim.FindWindow("StartWin")->lastSurface;
   ASSERT_FALSE(shown.isNull());
@@ -85,7 +85,7 @@ TEST_F(FadingTest, AFadeOutStartedDuringTheFadeInStillCloses) {
 }
 
 TEST_F(FadingTest, TheFramesCloseButtonClosesAtOnceAndRunsClose) {
-  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  WritePrefBytes(kDefaultPref);
   Start();
   sim.Advance(120);
   sim.RequestClose("StartWin");

@@ -11,7 +11,7 @@ class PrefsTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+    WritePrefBytes(kDefaultPref);
     Start();
   }
   Ref<PrefClass> Fresh() {

@@ -213,7 +213,7 @@ void RandomRunTest::StartProgram() {
   for (int i = 0; i < 4; ++i) AddApp(kExecutables[i], true);
   if (Chance(0.5)) {
     // A later start: the splash alone.
-    WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+    WritePrefBytes(kDefaultPref);
     Start();
   } else {
     // The first start: the user closes the donation window.

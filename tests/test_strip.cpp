@@ -184,7 +184,7 @@ TEST_F(StripTest, AReleaseActsOnTheColumnOfItsXOnly) {
   sim.Release();
   EXPECT_EQ(sim.Details("script"),
             std::vector<std::string>{"tell application \"System Events\" to key code 103"});
-  EXPECT_EQ(ReadPrefBytes(), PrefBytes("", ""));
+  EXPECT_EQ(ReadPrefBytes(), kDefaultPref);
   EXPECT_EQ(palette.FadeOutTimer->Mode(), 2);
 }
 
