@@ -72,9 +72,13 @@ class PaletteTest : public ProgramTest {
     return *p;
   }
 
+  // The icons' row starts 15 pixels in from the palette's left and top, in
+  // cells of the icon size and 2.
+  static constexpr int kMargin = 15;
+
   // The middle of icon i, in the palette's coordinates.
-  int IconX(int i) { return Pal().DefaultLeft + i * (Pal().CurrIconSize + 2) + Pal().CurrIconSize / 2; }
-  int IconY() { return Pal().DefaultTop + Pal().CurrIconSize / 2; }
+  int IconX(int i) { return kMargin + i * (Pal().CurrIconSize + 2) + Pal().CurrIconSize / 2; }
+  int IconY() { return kMargin + Pal().CurrIconSize / 2; }
 
   // Off every window, then straight to (x, y) on the palette: the palette is
   // entered afresh, with no tip left in the way.
