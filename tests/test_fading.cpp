@@ -57,7 +57,7 @@ TEST_F(FadingTest, SplashStandsFiftyPixelsAboveTheCentre) {
     SimWindow* w = sim.FindWindow("StartWin");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->top, top) << height;
-    EXPECT_EQ(w->left, (1024 - 128) / 2);
+    EXPECT_EQ(w->left, 448) << "centred across the 1024-pixel screen";
     EXPECT_EQ(w->height, 128);
     sim.RequestClose("StartWin");
   }
