@@ -4,6 +4,10 @@
 
 #include <QImage>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "core/Resources.h"
 #include "platform/framework/PictureData.h"
 #include "tests/ProgramFixture.h"
@@ -93,7 +97,10 @@ TEST_F(ResourcesTest, TheSoundIsTriedExactlyOnce) {
   EXPECT_EQ(SingleClick().get(), s.get());
   s->Play();
   EXPECT_EQ(sim.Count("sound"), 1);
-  EXPECT_EQ(sim.LastSound().size(), s->Bytes().size());
+  std::ifstream file(Res() / "Single Click", std::ios::binary);
+  const std::vector<uint8_t> onDisk{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_FALSE(onDisk.empty());
+  EXPECT_EQ(sim.LastSound(), onDisk) << "the bundle's sound, byte for byte";
 }
 
 }  // namespace
