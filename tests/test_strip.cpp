@@ -89,7 +89,8 @@ TEST_F(StripTest, TheHintNamesTheColumnUnderThePointerAndHangsBelowIt) {
     // even width one pixel further over the left. The width is the font's.
     const int overLeft = c.columnLeft - tip.Left();
     const int overRight = tip.Left() + tip.Width() - (c.columnLeft + 25);
-    EXPECT_EQ(overLeft - overRight, tip.Width() % 2 == 0 ? 1 : 0) << tip.Left() << " " << tip.Width();
+    EXPECT_EQ(overLeft - overRight, tip.Width() % 2 == 0 ? 1 : 0)
+        << tip.Left() << " " << tip.Width();
     EXPECT_EQ(tip.Top(), 226);
   }
 }

@@ -83,7 +83,9 @@ for d in 10 20 30 40; do xdo mousemove "$x" $((y + d)); done
 xdo mouseup 1
 xdo keyup super alt ctrl
 # The palette's position, then the texts and keys as they were.
-moved() { [[ $(qb_pref_bytes) =~ ^[0-9a-f]{8}${QB_DEFAULT_PREF_HEX:8}$ ]] && ! pref_is "$QB_DEFAULT_PREF_HEX"; }
+moved() {
+  [[ $(qb_pref_bytes) =~ ^[0-9a-f]{8}${QB_DEFAULT_PREF_HEX:8}$ ]] && ! pref_is "$QB_DEFAULT_PREF_HEX"
+}
 qb_wait 5 moved
 qb_check "moving the palette rewrites ProcessPref in place: $(qb_pref_bytes)" moved
 qb_check "... and adds nothing to the folder" test "$(find "$macos" -mindepth 1 -maxdepth 1 | wc -l)" -eq "$entries"
