@@ -45,12 +45,15 @@ class PaletteTest : public ProgramTest {
     }
   }
 
-  // A later start (the preferences file is there) whose splash the user
-  // closes: the palette opens as start-up ends.
+  // A later start (the default preferences file, placed at winLeft and
+  // winTop) whose splash the user closes: the palette opens as start-up ends.
   void OpenPalette(int winLeft = 0, int winTop = 0) {
-    WritePrefBytes({static_cast<uint8_t>(winLeft >> 8), static_cast<uint8_t>(winLeft),
-                    static_cast<uint8_t>(winTop >> 8), static_cast<uint8_t>(winTop), 0, 0, 1, 1,
-                    1, 0});
+    std::vector<uint8_t> bytes = kDefaultPref;
+    bytes[0] = static_cast<uint8_t>(winLeft >> 8);
+    bytes[1] = static_cast<uint8_t>(winLeft);
+    bytes[2] = static_cast<uint8_t>(winTop >> 8);
+    bytes[3] = static_cast<uint8_t>(winTop);
+    WritePrefBytes(bytes);
     Start();
     sim.RequestClose("StartWin");
     ASSERT_NE(Existing<ProcessWin>(), nullptr);
@@ -69,9 +72,13 @@ class PaletteTest : public ProgramTest {
     return *p;
   }
 
+  // The icons' row starts 15 pixels in from the palette's left and top, in
+  // cells of the icon size and 2.
+  static constexpr int kMargin = 15;
+
   // The middle of icon i, in the palette's coordinates.
-  int IconX(int i) { return Pal().DefaultLeft + i * (Pal().CurrIconSize + 2) + Pal().CurrIconSize / 2; }
-  int IconY() { return Pal().DefaultTop + Pal().CurrIconSize / 2; }
+  int IconX(int i) { return kMargin + i * (Pal().CurrIconSize + 2) + Pal().CurrIconSize / 2; }
+  int IconY() { return kMargin + Pal().CurrIconSize / 2; }
 
   // Off every window, then straight to (x, y) on the palette: the palette is
   // entered afresh, with no tip left in the way.

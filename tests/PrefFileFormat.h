@@ -11,6 +11,10 @@
 
 namespace qb::test {
 
+// The file the first start writes: no saved place, no last Exposé or capture,
+// Command, Option and Control chosen, Shift not.
+inline const std::vector<uint8_t> kDefaultPref{0, 0, 0, 0, 0, 0, 1, 1, 1, 0};
+
 struct PrefFileImage {
   int32_t winLeft = 0, winTop = 0;
   std::string lastExpose, lastScreenCapture;

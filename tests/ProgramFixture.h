@@ -13,6 +13,7 @@
 #include "core/Resources.h"
 #include "platform/framework/Application.h"
 #include "platform/host/sim/SimHost.h"
+#include "tests/PrefFileFormat.h"
 
 namespace qb::test {
 

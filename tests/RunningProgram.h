@@ -18,11 +18,9 @@ namespace qb::test {
 
 class RunningProgramTest : public ProgramTest {
  protected:
-  // Default preferences on disk: Command, Option and Control chosen.
-  static constexpr uint8_t kDefaultPref[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 0};
-
+  // A later start, with the default preferences on disk.
   void StartUp() {
-    WritePrefBytes({std::begin(kDefaultPref), std::end(kDefaultPref)});
+    WritePrefBytes(kDefaultPref);
     Start();
     // The splash fades in and out; a palette shown at its close idles out.
     sim.Advance(10000);

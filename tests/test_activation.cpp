@@ -117,14 +117,12 @@ TEST_F(ActivationTest, ReleaseOverAnIconBringsThatApplicationForward) {
   HoldDefaultChord();
   sim.Advance(100);
   ProcessWin& palette = *Existing<ProcessWin>();
-  int index = -1;
-  for (size_t i = 0; i < palette.ProcessInfoArr.size(); ++i)
-    if (palette.ProcessInfoArr[i]->ProcessID == 501) index = static_cast<int>(i);
-  ASSERT_GE(index, 0);
-  const int cell = palette.CurrIconSize + 2;
-  sim.MoveToWindow("ProcessWin", palette.DefaultLeft + index * cell + cell / 2,
-                   palette.DefaultTop + cell / 2);
-  ASSERT_EQ(palette.CurrIndex, index);
+  // The program's own icon, then the editor's: the middle of the second
+  // 130-pixel cell, 15 pixels in from the palette's left and top.
+  ASSERT_EQ(palette.ProcessInfoArr.size(), 2u);
+  ASSERT_EQ(palette.ProcessInfoArr[1]->ProcessID, 501);
+  sim.MoveToWindow("ProcessWin", 15 + 130 + 65, 15 + 65);
+  ASSERT_EQ(palette.CurrIndex, 1);
   palette.MouseClickValue = "normal";
   sim.ClearLog();
 

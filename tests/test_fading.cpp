@@ -37,7 +37,7 @@ TEST_F(FadingTest, DonationFadesInToFiftyAndOutFromFortyOnItsCloseButton) {
 }
 
 TEST_F(FadingTest, SplashRunsFortyTwoTicksAndEndsStartup) {
-  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  WritePrefBytes(kDefaultPref);
   Start();
   sim.Advance(41 * 50);
   EXPECT_NE(sim.FindWindow("StartWin"), nullptr);
@@ -49,7 +49,7 @@ TEST_F(FadingTest, SplashRunsFortyTwoTicksAndEndsStartup) {
 }
 
 TEST_F(FadingTest, SplashStandsFiftyPixelsAboveTheCentre) {
-  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  WritePrefBytes(kDefaultPref);
   for (auto [height, top] : {std::pair{800, 286}, std::pair{768, 270}, std::pair{769, 270}}) {
     sim.SetScreen(1024, height);
     if (!Runtime::CurrentApplication()) Start();
@@ -57,14 +57,14 @@ TEST_F(FadingTest, SplashStandsFiftyPixelsAboveTheCentre) {
     SimWindow* w = sim.FindWindow("StartWin");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->top, top) << height;
-    EXPECT_EQ(w->left, (1024 - 128) / 2);
+    EXPECT_EQ(w->left, 448) << "centred across the 1024-pixel screen";
     EXPECT_EQ(w->height, 128);
     sim.RequestClose("StartWin");
   }
 }
 
 TEST_F(FadingTest, SplashShowsTheIconThroughItsMask) {
-  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  WritePrefBytes(kDefaultPref);
   Start();
   const QImage& shown = sim.FindWindow("StartWin")->lastSurface;
   ASSERT_FALSE(shown.isNull());
@@ -85,7 +85,7 @@ TEST_F(FadingTest, AFadeOutStartedDuringTheFadeInStillCloses) {
 }
 
 TEST_F(FadingTest, TheFramesCloseButtonClosesAtOnceAndRunsClose) {
-  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  WritePrefBytes(kDefaultPref);
   Start();
   sim.Advance(120);
   sim.RequestClose("StartWin");

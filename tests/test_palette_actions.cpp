@@ -72,16 +72,17 @@ TEST_F(PaletteActionsTest, AnIndexOutsideTheListOrAVanishedApplicationDoesNothin
 TEST_F(PaletteActionsTest, QuitTakesTheRecordOffAtOnceWithoutHighlightAndLeavesThePaletteOpen) {
   sim.SetQuitIgnored(AppPid(0));  // it may refuse, or ask to save first
   PointAt(IconX(1), IconY());
-  const int wide = Pal().Width();
+  ASSERT_EQ(Pal().Width(), 550);  // four cells of 130 and the margins
   Pal().ProcessActionMethod(AppPid(0), "quit application");
   EXPECT_EQ(sim.Pids("quit"), std::vector<int>{AppPid(0)});
   EXPECT_EQ(Listed(), (std::vector<int>{kOwnPid, AppPid(1), AppPid(2)}));
   EXPECT_FALSE(Pal().RefreshValue);
-  EXPECT_EQ(Pal().Width(), wide - (Pal().CurrIconSize + 2));
+  EXPECT_EQ(Pal().Width(), 420) << "one cell narrower";
   EXPECT_FALSE(FadingOut());
-  const int cell = Pal().CurrIconSize + 2;
+  const int cell = 130;
   for (int i = 0; i < 3; ++i)
-    EXPECT_NE(QColor(Pal().MainPic->Data().image.pixel(15 + i * cell + cell - 7, 15 + cell - 7)),
+    EXPECT_NE(QColor(Pal().MainPic->Data().image.pixel(kMargin + i * cell + cell - 7,
+                                                       kMargin + cell - 7)),
               QColor(50, 50, 50))
         << "no highlight on icon " << i;
 }

@@ -100,8 +100,7 @@ TEST_F(PaletteClicksTest, EachPartOfThePaletteClaimsOrPassesThePressAndActsAtThe
 
 TEST_F(PaletteClicksTest, TheQuitBadgeAsksToQuitAndKeepsThePaletteOpenWithoutTheIcon) {
   Settle();
-  const int cell = Pal().CurrIconSize + 2;
-  PointAt(Pal().DefaultLeft + cell + 6, Pal().DefaultTop + 6);
+  PointAt(kMargin + 130 + 6, kMargin + 6);  // icon 1's badge, in the corner of its cell
   ASSERT_TRUE(Pal().QuitIconEnterValue);
   ASSERT_EQ(Pal().CurrIndex, 1);
   sim.Press();

@@ -14,26 +14,27 @@ TEST_F(PaletteListTest, ListsTheKeptProcessesInTheKitsOrderWithTheirRecords) {
     int pid;
     std::string path;
     bool kept;
+    std::string appName;
     std::string appFile;  // "" for an absent file
   };
   const std::vector<Row> rows = {
-      {10, "/Applications/Zed.app/Contents/MacOS/Zed", true, "/Applications/Zed.app"},
-      {11, "/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder", true,
+      {10, "/Applications/Zed.app/Contents/MacOS/Zed", true, "Zed", "/Applications/Zed.app"},
+      {11, "/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder", true, "Finder",
        "/System/Library/CoreServices/Finder.app"},
-      {12, "/System/Library/CoreServices/Dock.app/Contents/MacOS/Dock", false, ""},
-      {13, "/System/Applications/Notes.app/Contents/MacOS/Notes", false, ""},
-      {14, "/SystemTools/probe", true, "/SystemTools/probe"},
-      {15, "/SystemTools/probeHelper", false, ""},
-      {16, "/Applications/Foo.app/Contents/Library/LoginItems/FooHelper", false, ""},
-      {17, "/Applications/Bar.app/Contents/Helpers/agent", false, ""},
-      {18, "/usr/sbin/printDaemon", false, ""},
-      {19, "/usr/bin/xterm", true, "/usr/bin/xterm"},
+      {12, "/System/Library/CoreServices/Dock.app/Contents/MacOS/Dock", false, "", ""},
+      {13, "/System/Applications/Notes.app/Contents/MacOS/Notes", false, "", ""},
+      {14, "/SystemTools/probe", true, "probe", "/SystemTools/probe"},
+      {15, "/SystemTools/probeHelper", false, "", ""},
+      {16, "/Applications/Foo.app/Contents/Library/LoginItems/FooHelper", false, "", ""},
+      {17, "/Applications/Bar.app/Contents/Helpers/agent", false, "", ""},
+      {18, "/usr/sbin/printDaemon", false, "", ""},
+      {19, "/usr/bin/xterm", true, "xterm", "/usr/bin/xterm"},
       // Found as written: a lower-case "daemon" is not a Daemon.
-      {20, "/usr/libexec/settings-daemon", true, "/usr/libexec/settings-daemon"},
-      {21, "/Applications/Mail.app/Contents/MacOS/Mail", true, "/Applications/Mail.app"},
-      {22, "/Applications/Mail.app/Contents/MacOS/Mail", true, "/Applications/Mail.app"},
+      {20, "/usr/libexec/settings-daemon", true, "settings-daemon", "/usr/libexec/settings-daemon"},
+      {21, "/Applications/Mail.app/Contents/MacOS/Mail", true, "Mail", "/Applications/Mail.app"},
+      {22, "/Applications/Mail.app/Contents/MacOS/Mail", true, "Mail", "/Applications/Mail.app"},
       // A "MacOS" folder at the top of the volume has no bundle above it.
-      {23, "/MacOS/tool", true, ""},
+      {23, "/MacOS/tool", true, "tool", ""},
   };
   for (const Row& r : rows) sim.AddProcess(r.pid, r.path);
   OpenPalette();
@@ -53,7 +54,7 @@ TEST_F(PaletteListTest, ListsTheKeptProcessesInTheKitsOrderWithTheirRecords) {
     const ProcessInfoClass& rec = *list[at++];
     EXPECT_EQ(rec.ProcessID, r.pid);
     EXPECT_EQ(rec.Path, r.path);
-    EXPECT_EQ(rec.AppName, std::filesystem::path(r.path).filename().string());
+    EXPECT_EQ(rec.AppName, r.appName);
     if (r.appFile.empty()) {
       EXPECT_FALSE(rec.AppFile);
       EXPECT_FALSE(rec.Icon);

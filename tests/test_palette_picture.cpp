@@ -18,18 +18,22 @@ class PalettePictureTest : public PaletteTest {
     for (int i = 0; i < n; ++i) Pal().ProcessInfoArr.push_back(New<ProcessInfoClass>());
   }
   // Left edge of cell i in the picture.
-  int CellX(int i) { return Pal().DefaultLeft + i * (Pal().CurrIconSize + 2) + 1; }
+  int CellX(int i) { return kMargin + i * (Pal().CurrIconSize + 2) + 1; }
 };
 
 TEST_F(PalettePictureTest, FitsTheLargestIconSizeDownToAFloorAndSizesAndCentresThePalette) {
   OpenPalette();
   struct Row {
-    int apps, screen, size, width, passes;
+    int apps, screen, size, width, height, left, passes;
   };
   const Row rows[] = {
-      {10, 1280, 120, 1250, 2},  {20, 1440, 64, 1350, 9},   {5, 1440, 128, 680, 1},
-      {0, 1440, 128, 30, 1},     {10, 1330, 128, 1330, 1},  // an exact fit keeps its size
-      {80, 1440, 16, 1470, 15},  {200, 1440, 16, 3630, 15},  // at the floor: wider than the screen
+      {10, 1280, 120, 1250, 152, 15, 2},
+      {20, 1440, 64, 1350, 96, 45, 9},
+      {5, 1440, 128, 680, 160, 380, 1},
+      {0, 1440, 128, 30, 160, 705, 1},
+      {10, 1330, 128, 1330, 160, 0, 1},  // an exact fit keeps its size
+      {80, 1440, 16, 1470, 48, -15, 15},  // at the floor: wider than the screen
+      {200, 1440, 16, 3630, 48, -1095, 15},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << r.apps << " on " << r.screen);
@@ -42,10 +46,10 @@ TEST_F(PalettePictureTest, FitsTheLargestIconSizeDownToAFloorAndSizesAndCentresT
 
     Pal().MakeImageMethod();
     EXPECT_EQ(Pal().Width(), r.width);
-    EXPECT_EQ(Pal().Height(), r.size + 2 + 30);
-    EXPECT_EQ(Pal().Left(), static_cast<int>((r.screen - r.width) / 2.0));
+    EXPECT_EQ(Pal().Height(), r.height);
+    EXPECT_EQ(Pal().Left(), r.left);
     EXPECT_EQ(Pal().MainPic->Width(), r.width);
-    EXPECT_EQ(Pal().MainPicMask->Height(), r.size + 32);
+    EXPECT_EQ(Pal().MainPicMask->Height(), r.height);
     ASSERT_TRUE(Pal().pic);
     EXPECT_EQ(Pal().pic->Width(), r.width);
   }
@@ -67,14 +71,14 @@ TEST_F(PalettePictureTest, LayersHoldBackgroundHighlightBadgeIconAndLabel) {
   AddApps(2);  // the program itself, App0, App1
   OpenRestingPalette();
   ProcessWin& pal = Pal();
-  const int cell = pal.CurrIconSize + 2;
   ASSERT_EQ(pal.CurrIconSize, 128);
+  const int cell = 130;
   // Over icon 2, low in its cell, away from the badge.
-  PointAt(CellX(2) + cell - 10, pal.DefaultTop + cell - 10);
+  PointAt(CellX(2) + cell - 10, kMargin + cell - 10);
   ASSERT_EQ(pal.CurrIndex, 2);
   ASSERT_FALSE(pal.QuitIconEnterValue);
   const Ref<Picture> colour = pal.MainPic, mask = pal.MainPicMask;
-  const int top = pal.DefaultTop, h = pal.Height();
+  const int top = kMargin, h = pal.Height();
 
   // Background: black, shown at grey 200; outside the rounded corner nothing.
   EXPECT_EQ(At(colour, pal.Width() / 2, 8), QColor(0, 0, 0));
@@ -146,7 +150,7 @@ TEST_F(PalettePictureTest, ARedrawShowsAnIconAndItsMaskAsTheyAreNow) {
   OpenRestingPalette();
   ProcessWin& pal = Pal();
   ASSERT_EQ(pal.CurrIconSize, 64);
-  const int x = CellX(1) + 32, y = pal.DefaultTop + 1 + 32;
+  const int x = CellX(1) + 32, y = kMargin + 1 + 32;
   Ref<Picture> icon = pal.ProcessInfoArr[1]->Icon;
   icon->Graphics().ForeColor = RGB(10, 200, 30);
   icon->Graphics().FillRect(0, 0, 128, 128);
@@ -190,7 +194,7 @@ TEST_F(PalettePictureTest, RedrawsFromKeptIconsDrawWhatAFreshPaletteDraws) {
   // shows, cut to the icon's shape.
   fresh.ProcessInfoArr[1]->Icon->Mask(true);
   fresh.MakeImageMethod();
-  const int in = fresh.CurrIconSize / 2, y = fresh.DefaultTop + 1 + in;
+  const int in = fresh.CurrIconSize / 2, y = kMargin + 1 + in;
   EXPECT_EQ(At(fresh.MainPic, CellX(1) + in, y), QColor(255, 255, 255));
   EXPECT_EQ(At(fresh.MainPic, CellX(2) + in, y), QColor(narrow.pixel(CellX(2) + in, y)));
 }
@@ -199,11 +203,12 @@ TEST_F(PalettePictureTest, NoHighlightOffTheStripOutsideWhileQuittingOrPastTheLi
   AddApps(2);
   OpenRestingPalette();
   ProcessWin& pal = Pal();
-  const int cell = pal.CurrIconSize + 2;
+  ASSERT_EQ(pal.CurrIconSize, 128);
+  const int cell = 130;
   auto highlighted = [&] {
     int n = 0;
     for (int i = 0; i < 3; ++i)
-      if (At(pal.MainPic, CellX(i) + cell - 8, pal.DefaultTop + cell - 8) == QColor(50, 50, 50)) ++n;
+      if (At(pal.MainPic, CellX(i) + cell - 8, kMargin + cell - 8) == QColor(50, 50, 50)) ++n;
     return n;
   };
   PointAt(IconX(1), IconY());

@@ -56,6 +56,7 @@ TEST_F(PalettePointerTest, RegionsFollowTheirBordersAndOverlaps) {
       {160, 29, false, false, false, 1, false},
       {159, 30, false, false, false, 1, false},
   };
+  const char* const names[] = {"Quillbar", "App0", "App1"};
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "(" << r.x << ", " << r.y << ")");
     PointAt(r.x, r.y);
@@ -68,7 +69,7 @@ TEST_F(PalettePointerTest, RegionsFollowTheirBordersAndOverlaps) {
     if (r.index >= 0) {
       EXPECT_EQ(pal.QuitIconEnterValue, r.quit);
       ASSERT_NE(Existing<ToolTipWin>(), nullptr);
-      EXPECT_EQ(Existing<ToolTipWin>()->AppNameText->Text(), pal.ProcessInfoArr[r.index]->AppName);
+      EXPECT_EQ(Existing<ToolTipWin>()->AppNameText->Text(), names[r.index]);
     } else {
       EXPECT_EQ(Existing<ToolTipWin>(), nullptr);
     }
@@ -77,27 +78,33 @@ TEST_F(PalettePointerTest, RegionsFollowTheirBordersAndOverlaps) {
 
 TEST_F(PalettePointerTest, DraggingTheBackgroundMovesOnlyVerticallyAndSavesEveryStep) {
   ProcessWin& pal = Pal();
-  const int left = pal.Left(), top = pal.Top();
+  // Centred on the 1440 by 900 screen.
+  ASSERT_EQ(pal.Left(), 510);
+  ASSERT_EQ(pal.Top(), 226);
   PointAt(pal.Width() / 2, 6);
   sim.Press();
   EXPECT_EQ(pal.MouseClickValue, "move");
   EXPECT_EQ(pal.AutoFadeOutTimer->Mode(), 0);
 
-  for (int step : {1, 2}) {
-    SCOPED_TRACE(step);
+  // Each step 30 pixels right and 50 up; the 245-pixel strip stays centred above.
+  const struct {
+    int top, stripTop;
+  } steps[] = {{176, 152}, {126, 102}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.top);
     sim.MoveTo(sim.PointerX() + 30, sim.PointerY() - 50);
-    EXPECT_EQ(pal.Left(), left);
-    EXPECT_EQ(pal.Top(), top - 50 * step);
+    EXPECT_EQ(pal.Left(), 510);
+    EXPECT_EQ(pal.Top(), step.top);
     const auto bytes = ReadPrefBytes();
     ASSERT_GE(bytes.size(), 4u);
-    EXPECT_EQ((bytes[0] << 8) | bytes[1], left);
-    EXPECT_EQ((bytes[2] << 8) | bytes[3], top - 50 * step);
+    EXPECT_EQ((bytes[0] << 8) | bytes[1], 510);
+    EXPECT_EQ((bytes[2] << 8) | bytes[3], step.top);
     const SimWindow* strip = sim.FindWindow("OptionFunctionWin");
-    EXPECT_EQ(strip->top, pal.Top() - 24);
-    EXPECT_EQ(strip->left, left + (pal.Width() - 245) / 2);
+    EXPECT_EQ(strip->top, step.stripTop);
+    EXPECT_EQ(strip->left, 597);
   }
   sim.Release();
-  EXPECT_EQ(GlobalModule::MyPref->WinTop, top - 100);
+  EXPECT_EQ(GlobalModule::MyPref->WinTop, 126);
 
   // After a move the countdown ticks once and starts nothing.
   EXPECT_EQ(pal.AutoFadeOutTimer->Mode(), 1);
@@ -119,7 +126,7 @@ TEST_F(PalettePointerTest, TheStripGoesUnderThePaletteWhenTheTopComesWithin45) {
   EXPECT_EQ(sim.FindWindow("OptionFunctionWin")->top, 22);
   sim.MoveTo(sim.PointerX(), sim.PointerY() - 1);
   ASSERT_EQ(pal.Top(), 45);
-  EXPECT_EQ(sim.FindWindow("OptionFunctionWin")->top, 45 + pal.Height());
+  EXPECT_EQ(sim.FindWindow("OptionFunctionWin")->top, 205) << "below the 160-pixel palette";
   sim.Release();
 }
 
@@ -136,18 +143,21 @@ TEST_F(PalettePointerTest, TheContextualMenuOnAnIconActsOnThatApplication) {
   struct Row {
     std::string item;
     std::string kind;  // the record entry the item leaves for the application
+    int pid;           // icon 1's: App0's until its quit takes it off the list, then App1's
     bool listed;       // still listed afterwards
   };
-  const Row rows[] = {{"Reveal in Finder", "script", true}, {"Hide Application", "visible", true},
-                      {"Hide Others", "launch", true},      {"Quit Application", "quit", false},
-                      {"Kill Process", "kill", true}};
+  const Row rows[] = {{"Reveal in Finder", "script", AppPid(0), true},
+                      {"Hide Application", "visible", AppPid(0), true},
+                      {"Hide Others", "launch", AppPid(0), true},
+                      {"Quit Application", "quit", AppPid(0), false},
+                      {"Kill Process", "kill", AppPid(1), true}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.item);
     Pal().Show();  // shown again after Hide Others hid the program
     Pal().FadeOutTimer->SetMode(0);
     sim.ClearLog();
     PointAt(IconX(1), IconY());
-    const int pid = Pal().ProcessInfoArr[1]->ProcessID;
+    const int pid = r.pid;
     sim.Press(2);
     sim.Release(2);
     ASSERT_TRUE(sim.ChoosePopupItem(r.item));

@@ -18,13 +18,20 @@ TEST_F(PaletteToolTipTest, HoveringAnIconShowsItsNameFittedAndCentredUnderIt) {
   ToolTipWin* tip = Existing<ToolTipWin>();
   ASSERT_NE(tip, nullptr);
   const int text = NewPicture(10, 10)->Graphics().StringWidth("Some Rather Long Name");
-  const int cell = pal.CurrIconSize + 2;
   EXPECT_EQ(tip->AppNameText->Text(), "Some Rather Long Name");
   EXPECT_EQ(tip->Width(), text + 6);
   EXPECT_EQ(tip->Height(), 15);
   EXPECT_EQ(tip->AppNameText->Width(), text + 2) << "the label keeps 2 pixels each side";
-  EXPECT_EQ(tip->Left(), static_cast<int>(pal.Left() + 15 + cell + (cell - tip->Width()) / 2.0));
-  EXPECT_EQ(tip->Top(), pal.Top() + pal.Height() - 15);
+  // Centred under icon 1's cell, 720 to 850 on the screen (the 290-pixel
+  // palette at 575, its margin of 15, one cell of 130): as far over each edge,
+  // the odd pixel of an odd width further over the left. The width is the font's.
+  ASSERT_EQ(pal.Left(), 575);
+  ASSERT_EQ(pal.Width(), 290);
+  const int overLeft = 720 - tip->Left();
+  const int overRight = tip->Left() + tip->Width() - 850;
+  EXPECT_EQ(overLeft - overRight, tip->Width() % 2) << tip->Left() << " " << tip->Width();
+  // Over the palette's bottom edge: 226 + 160 - 15.
+  EXPECT_EQ(tip->Top(), 371);
   EXPECT_EQ(sim.Levels("ToolTipWin"), std::vector<int>{50});
 
   // A dark rounded box over half-transparent black, the name in near white.

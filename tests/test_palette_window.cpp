@@ -169,15 +169,15 @@ TEST_F(PaletteWindowTest, OpensCentredAtTheSavedTopWithTheStripAboveOrBelow) {
   OpenPalette();
   struct Row {
     int winLeft, winTop, top;
-    bool stripBelow;
+    int stripTop;  // 24 pixels above the palette, or when that leaves less than 22 above it, below
   };
   // Without a saved position the top is where the framework centred the
   // 447-pixel design on the 900-pixel screen. A saved top that would put the
   // 160-pixel palette (partly) off the screen is brought within it.
-  const Row rows[] = {{0, 0, 226, false},  {500, 0, 0, true},     {0, 300, 300, false},
-                      {700, 45, 45, true},  {1, 46, 46, false},    {1, -1, 0, true},
-                      {1, -300, 0, true},   {1, 740, 740, false},  {1, 741, 740, false},
-                      {1, 884, 740, false}, {1, 9000, 740, false}};
+  const Row rows[] = {{0, 0, 226, 202},  {500, 0, 0, 160},    {0, 300, 300, 276},
+                      {700, 45, 45, 205}, {1, 46, 46, 22},     {1, -1, 0, 160},
+                      {1, -300, 0, 160},  {1, 740, 740, 716},  {1, 741, 740, 716},
+                      {1, 884, 740, 716}, {1, 9000, 740, 716}};
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << r.winLeft << "," << r.winTop);
     // Closed by its frame, with its strip: the next palette places a new one.
@@ -189,10 +189,11 @@ TEST_F(PaletteWindowTest, OpensCentredAtTheSavedTopWithTheStripAboveOrBelow) {
     const SimWindow* strip = sim.FindWindow("OptionFunctionWin");
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(pal.Height(), 160);
+    ASSERT_EQ(pal.Width(), 550);
     EXPECT_EQ(w->top, r.top);
-    EXPECT_EQ(w->left, (1440 - pal.Width()) / 2);
-    EXPECT_EQ(strip->left, pal.Left() + (pal.Width() - 245) / 2);
-    EXPECT_EQ(strip->top, r.stripBelow ? r.top + pal.Height() : r.top - 24);
+    EXPECT_EQ(w->left, 445) << "centred on the 1440-pixel screen";
+    EXPECT_EQ(strip->left, 597) << "the 245-pixel strip centred on the palette";
+    EXPECT_EQ(strip->top, r.stripTop);
   }
   const auto made = sim.Details("window.create");
   EXPECT_EQ(std::count(made.begin(), made.end(), "OptionFunctionWin"),
@@ -204,8 +205,8 @@ TEST_F(PaletteWindowTest, ASavedTopOffTheScreenOpensOnItAndStaysInTheFileUntilTh
   AddApps(3);
   OpenPalette(1, 884);  // a 16-pixel sliver of the palette on the 900-pixel screen
   const std::vector<uint8_t> saved = ReadPrefBytes();
-  EXPECT_EQ(sim.FindWindow("ProcessWin")->top, 900 - Pal().Height());
-  EXPECT_EQ(sim.FindWindow("OptionFunctionWin")->top, 900 - Pal().Height() - 24);
+  EXPECT_EQ(sim.FindWindow("ProcessWin")->top, 740) << "the 160-pixel palette at the bottom";
+  EXPECT_EQ(sim.FindWindow("OptionFunctionWin")->top, 716);
   EXPECT_EQ(GlobalModule::MyPref->WinTop, 884);
   EXPECT_EQ(ReadPrefBytes(), saved);
 }

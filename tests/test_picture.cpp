@@ -531,7 +531,30 @@ TEST(Picture, OwnPixelRoutinesGiveThePaintersPixels) {
 }
 
 TEST(Picture, JoinFollowsItsRuleForEveryPixel) {
-  // Each channel times how much the mask shows, 255 - its grey on white paper.
+  // Each channel times how much the mask shows, 255 - its grey on white
+  // paper; worked by hand for a pixel alone and a row long enough for the
+  // wide paths.
+  const struct {
+    uint32_t colour, mask, joined;
+  } known[] = {
+      {0xffc0a080u, 0xff000000u, 0xffc0a080u},  // black shows all
+      {0xffc0a080u, 0xffffffffu, 0x00000000u},  // white hides all
+      {0xffc0a080u, 0xff373737u, 0xc8977d64u},  // grey 55 shows 200
+      {0xff102030u, 0xff373737u, 0xc80d1926u},
+      {0xffc0a080u, 0x80404040u, 0x40302820u},  // half over white paper: grey 191 shows 64
+  };
+  for (const auto& k : known)
+    for (int w : {1, 33}) {
+      SCOPED_TRACE(::testing::Message() << std::hex << k.colour << " behind " << k.mask << ", "
+                                        << std::dec << w << " wide");
+      QImage colour(w, 1, kPictureFormat), mask(w, 1, kPictureFormat);
+      colour.fill(k.colour);
+      mask.fill(k.mask);
+      const QImage out = JoinWithMask(colour, mask);
+      for (int x = 0; x < w; ++x) ASSERT_EQ(Raw(out, x, 0), k.joined) << x;
+    }
+
+  // The same rule, for every pixel of noise and of stretches of one colour.
   auto times = [](uint32_t c, uint32_t a) {
     const uint32_t t = c * a;
     return (t + (t >> 8) + 0x80) >> 8;

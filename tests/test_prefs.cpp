@@ -11,7 +11,7 @@ class PrefsTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+    WritePrefBytes(kDefaultPref);
     Start();
   }
   Ref<PrefClass> Fresh() {
@@ -35,8 +35,8 @@ TEST_F(PrefsTest, RoundTripKeepsEveryField) {
   Ref<PrefClass> q = Fresh();
   EXPECT_EQ(q->WinLeft, -300);
   EXPECT_EQ(q->WinTop, 32767);
-  EXPECT_EQ(q->LastExpose, p.LastExpose);
-  EXPECT_EQ(q->LastScreenCapture, p.LastScreenCapture);
+  EXPECT_EQ(q->LastExpose, "Application Window");
+  EXPECT_EQ(q->LastScreenCapture, "Select Screen to Clipboard");
   EXPECT_FALSE(q->CommandKeyValue);
   EXPECT_TRUE(q->ControlKeyValue);
   EXPECT_FALSE(q->OptionKeyValue);

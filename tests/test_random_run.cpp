@@ -44,6 +44,8 @@ constexpr long kDefaultEvents = 100000;
 // A fade-out lasts well under a second; one running this long never ends.
 constexpr int64_t kFadeOutDeadlineMs = 10000;
 constexpr size_t kTrailLength = 20;
+// The palette's idle countdown ticks once a second.
+constexpr int64_t kCountdownTickMs = 1000;
 // A run this long that never exercised one of the model's checks is broken.
 constexpr long kEventsForFullCoverage = 10000;
 
@@ -213,7 +215,7 @@ void RandomRunTest::StartProgram() {
   for (int i = 0; i < 4; ++i) AddApp(kExecutables[i], true);
   if (Chance(0.5)) {
     // A later start: the splash alone.
-    WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+    WritePrefBytes(kDefaultPref);
     Start();
   } else {
     // The first start: the user closes the donation window.
@@ -613,10 +615,10 @@ RandomRunTest::Before RandomRunTest::Observe() {
   // fade-out; a fade-in that ends (within eleven 10 ms ticks) with the
   // palette not shown by keys starts the countdown afresh.
   const Timer& countdown = *p->AutoFadeOutTimer;
-  const int64_t period = countdown.Period();
-  if (countdown.Mode() == 2) b.countdownDue = countdown.Due() + p->AutoFadeOutCount * period;
+  if (countdown.Mode() == 2)
+    b.countdownDue = countdown.Due() + p->AutoFadeOutCount * kCountdownTickMs;
   b.fadingIn = p->FadeTimer->Mode() != 0;
-  if (b.fadingIn) b.fadeInDue = sim.Now() + 120 + (p->AutoFadeOutCount + 1) * period;
+  if (b.fadingIn) b.fadeInDue = sim.Now() + 120 + (p->AutoFadeOutCount + 1) * kCountdownTickMs;
   return b;
 }
 
@@ -766,7 +768,6 @@ void RandomRunTest::Run() {
   std::printf("random run: the palette was open after %ld of %ld events (%ld openings)\n",
               paletteOpenEvents_, events, palettesSeen_);
   // A run that did little proves little.
-  EXPECT_GT(events, 0) << "no events";
   EXPECT_GT(palettesSeen_, 0) << "no palette was ever opened";
   static const char* const kChecks[] = {
       "\"Kill Process\" on a running application",     "\"Quit Application\" on a running application",

@@ -4,6 +4,10 @@
 
 #include <QImage>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "core/Resources.h"
 #include "platform/framework/PictureData.h"
 #include "tests/ProgramFixture.h"
@@ -45,7 +49,6 @@ TEST_F(ResourcesTest, EveryAccessorLoadsItsPictureOnceWithItsMask) {
       {CameraIcon24, CameraIcon24Mask},       {CameraIcon24Mask, nullptr},
       {PrefIcon12, PrefIcon12Mask},           {PrefIcon12Mask, nullptr},
   };
-  ASSERT_EQ(rows.size(), 30u);
   for (size_t i = 0; i < rows.size(); ++i) {
     Ref<Picture> pic = rows[i].get();
     ASSERT_TRUE(pic) << i;
@@ -94,7 +97,10 @@ TEST_F(ResourcesTest, TheSoundIsTriedExactlyOnce) {
   EXPECT_EQ(SingleClick().get(), s.get());
   s->Play();
   EXPECT_EQ(sim.Count("sound"), 1);
-  EXPECT_EQ(sim.LastSound().size(), s->Bytes().size());
+  std::ifstream file(Res() / "Single Click", std::ios::binary);
+  const std::vector<uint8_t> onDisk{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_FALSE(onDisk.empty());
+  EXPECT_EQ(sim.LastSound(), onDisk) << "the bundle's sound, byte for byte";
 }
 
 }  // namespace

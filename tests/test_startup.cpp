@@ -36,7 +36,7 @@ TEST_F(StartupTest, FirstStartShowsTheDonationWindowAndItsCloseWritesTheDefaultF
   EXPECT_EQ(sim.FindWindow("DonationwareInfoWin"), nullptr);
   EXPECT_NE(sim.FindWindow("StartWin"), nullptr);
   ASSERT_TRUE(GlobalModule::MyPref);
-  EXPECT_EQ(ReadPrefBytes(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 1, 1, 0}));
+  EXPECT_EQ(ReadPrefBytes(), kDefaultPref);
 }
 
 TEST_F(StartupTest, LaterStartReadsThePreferencesBeforeTheSplash) {
@@ -58,14 +58,14 @@ TEST_F(StartupTest, LaterStartReadsThePreferencesBeforeTheSplash) {
 }
 
 TEST_F(StartupTest, ClosingTheDonationWindowWhenTheFileExistsWritesNothing) {
-  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  WritePrefBytes(kDefaultPref);
   Start();
   Ref<PrefClass> held = GlobalModule::MyPref;
   held->WinTop = 77;  // in memory only
   Instance<DonationwareInfoWin>();
   sim.RequestClose("DonationwareInfoWin");
   EXPECT_EQ(GlobalModule::MyPref, held);
-  EXPECT_EQ(ReadPrefBytes(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 1, 1, 0}));
+  EXPECT_EQ(ReadPrefBytes(), kDefaultPref);
 }
 
 TEST_F(StartupTest, ActivationBeforeTheSplashClosesOnlyTracksTheActiveState) {
@@ -88,13 +88,13 @@ TEST_F(StartupTest, AboutAndPreferencesAreEnabledOnEveryMenuUpdate) {
 }
 
 TEST_F(StartupTest, QuitEndsTheLoopAndWritesNothing) {
-  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  WritePrefBytes(kDefaultPref);
   Start();
   GlobalModule::MyPref->WinTop = 5;
   sim.ChooseMenu("FileQuit");
   EXPECT_TRUE(sim.QuitAsked());
   EXPECT_TRUE(Runtime::QuitRequested());
-  EXPECT_EQ(ReadPrefBytes(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 1, 1, 0}));
+  EXPECT_EQ(ReadPrefBytes(), kDefaultPref);
 }
 
 // Finalization only releases: the donation window's close (which writes the
@@ -110,13 +110,13 @@ TEST_F(StartupTest, QuitDuringTheDonationWindowWritesNoFile) {
 }
 
 TEST_F(StartupTest, QuitDuringTheSplashOpensNothing) {
-  WritePrefBytes({0, 0, 0, 0, 0, 0, 1, 1, 1, 0});
+  WritePrefBytes(kDefaultPref);
   Start();
   sim.ChooseMenu("FileQuit");
   _Finalize();
   EXPECT_EQ(sim.Details("window.create"), std::vector<std::string>{"StartWin"});
   EXPECT_TRUE(GlobalModule::FirstOpenValue) << "the start-up sequence did not go on";
-  EXPECT_EQ(ReadPrefBytes(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 1, 1, 0}));
+  EXPECT_EQ(ReadPrefBytes(), kDefaultPref);
 }
 
 }  // namespace

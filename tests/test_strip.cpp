@@ -62,30 +62,36 @@ TEST_F(StripTest, TheHintNamesTheColumnUnderThePointerAndHangsBelowIt) {
   StartUp();
   Pref().LastExpose = "Application Window";
   OpenPalette();
-  OptionFunctionWin& strip = Strip();
+  // The strip stands at (597, 202) on the screen, 24 pixels high.
+  ASSERT_EQ(Strip().Left(), 597);
+  ASSERT_EQ(Strip().Top(), 202);
 
   const struct {
     int x;
     const char* hint;
+    int columnLeft;  // on the screen
   } cases[] = {
-      {0, "Activate DashBoard"},
-      {24, "Activate DashBoard"},
-      {25, "Activate System Preferences"},
-      {60, "Check SoftwareUpdate"},
-      {99, "Application Window"},
-      {124, "Entire Screen"},
-      {125, "Click for copying your IP Address to Clipboard"},
-      {244, "Click for copying your IP Address to Clipboard"},
+      {0, "Activate DashBoard", 597},
+      {24, "Activate DashBoard", 597},
+      {25, "Activate System Preferences", 622},
+      {60, "Check SoftwareUpdate", 647},
+      {99, "Application Window", 672},
+      {124, "Entire Screen", 697},
+      {125, "Click for copying your IP Address to Clipboard", 722},
+      {244, "Click for copying your IP Address to Clipboard", 822},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
     sim.MoveToWindow("OptionFunctionWin", c.x, 12);
     ASSERT_EQ(TipText(), c.hint);
     ToolTipWin& tip = *Existing<ToolTipWin>();
-    const int column = c.x / 25;
-    EXPECT_EQ(tip.Left(),
-              static_cast<int>(strip.Left() + 25 * column + (25 - tip.Width()) / 2.0));
-    EXPECT_EQ(tip.Top(), strip.Top() + 24);
+    // Centred under the 25-pixel column: as far over each of its edges, an
+    // even width one pixel further over the left. The width is the font's.
+    const int overLeft = c.columnLeft - tip.Left();
+    const int overRight = tip.Left() + tip.Width() - (c.columnLeft + 25);
+    EXPECT_EQ(overLeft - overRight, tip.Width() % 2 == 0 ? 1 : 0)
+        << tip.Left() << " " << tip.Width();
+    EXPECT_EQ(tip.Top(), 226);
   }
 }
 
@@ -184,7 +190,7 @@ TEST_F(StripTest, AReleaseActsOnTheColumnOfItsXOnly) {
   sim.Release();
   EXPECT_EQ(sim.Details("script"),
             std::vector<std::string>{"tell application \"System Events\" to key code 103"});
-  EXPECT_EQ(ReadPrefBytes(), PrefBytes("", ""));
+  EXPECT_EQ(ReadPrefBytes(), kDefaultPref);
   EXPECT_EQ(palette.FadeOutTimer->Mode(), 2);
 }
 

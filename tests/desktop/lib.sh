@@ -11,6 +11,7 @@
 #                                   Quillbar.app/Contents/MacOS/Quillbar
 #   qb_bundle [PREF-BYTES]          a fresh copy of the bundle with that ProcessPref
 #                                   ("" for none, a first start); QB_EXE
+#   qb_pref_bytes                   the bytes of QB_EXE's ProcessPref in hex ("" for none)
 #   qb_session [--tray]             a session (always with the compositor)
 #   qb_start                        starts QB_EXE (under the command in the array QB_RUN,
 #                                   when set); QB_PID
@@ -39,6 +40,9 @@ source "$_qb_lib_dir/xvfb_session.sh"
 # Command (Super), Option (Alt) and Control on, Shift off.
 # shellcheck disable=SC2034 # for the tests
 QB_DEFAULT_PREF='\x00\x00\x00\x00\x00\x00\x01\x01\x01\x00'
+# The same bytes as qb_pref_bytes shows them.
+# shellcheck disable=SC2034,SC2059 # for the tests; the bytes are escapes for printf
+QB_DEFAULT_PREF_HEX=$(printf "$QB_DEFAULT_PREF" | od -An -tx1 | tr -d ' \n')
 # The palette's margins: icons start 15 pixels in from each edge.
 QB_MARGIN=15
 
@@ -162,6 +166,8 @@ qb_bundle() {
   [[ -n $pref ]] && printf "$pref" >"$QB_PREF"
   return 0
 }
+
+qb_pref_bytes() { od -An -tx1 "$QB_PREF" 2>/dev/null | tr -d ' \n'; }
 
 qb_session() {
   qb_session_start --compositor "$@" || qb_abort "the X session did not start"

@@ -25,8 +25,6 @@ qb_start_settled "$XLOGO_WIN"
 
 PREFS_ITEM=3   # in the tray menu's File menu
 KILL=4         # in the palette's contextual menu
-pref_bytes() { od -An -tx1 "$QB_PREF" 2>/dev/null | tr -d ' \n'; }
-default_pref=00000000000001010100
 
 # closed WIN SECS: waits up to SECS for the X window WIN to be destroyed (a
 # window closed is gone, one hidden with the program is not).
@@ -48,12 +46,14 @@ prefs_with_shift || qb_abort "no preferences window with the focus"
 qb_shot prefs-shift >/dev/null
 xdo key Escape >/dev/null
 qb_check "Escape fades the preferences window out and closes it" closed "$PREFS" 10
-qb_check "... and ProcessPref stays as it was: $(pref_bytes)" test "$(pref_bytes)" = $default_pref
+qb_check "... and ProcessPref stays as it was: $(qb_pref_bytes)" \
+  test "$(qb_pref_bytes)" = "$QB_DEFAULT_PREF_HEX"
 
 prefs_with_shift || qb_abort "no preferences window with the focus"
 xdo key Return >/dev/null
 qb_check "Return closes the preferences window" closed "$PREFS" 10
-qb_check "... and ProcessPref now holds Shift on: $(pref_bytes)" test "$(pref_bytes)" = 00000000000001010101
+qb_check "... and ProcessPref now holds Shift on: $(qb_pref_bytes)" \
+  test "$(qb_pref_bytes)" = 00000000000001010101
 
 # --- a kill the system refuses ---------------------------------------------------
 qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"

@@ -139,14 +139,13 @@ qb_check "... and the file holds its new top ($(saved_top))" qb_wait 3 test "$(s
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 
 # --- saved tops that leave the palette (partly) off the screen ---------------------
-pref_with_top() { # a saved position with that top (WinLeft 1), the default chord
+pref_with_top() { # a saved position with that top (WinLeft 1), the rest the default's
   local t=$(($1 & 0xffff))
-  printf '\\x00\\x01\\x%02x\\x%02x\\x00\\x00\\x01\\x01\\x01\\x00' $((t >> 8)) $((t & 255))
+  printf '\\x00\\x01\\x%02x\\x%02x%s' $((t >> 8)) $((t & 255)) "${QB_DEFAULT_PREF:16}"
 }
-pref_bytes() { od -An -tx1 "$QB_PREF" 2>/dev/null | tr -d ' \n'; }
 for saved in -300 $((SH - 16)); do
   qb_bundle "$(pref_with_top "$saved")"
-  bytes=$(pref_bytes)
+  bytes=$(qb_pref_bytes)
   qb_start_settled "$XLOGO_WIN"
   qb_palette_from_tray || qb_abort "the tray icon shows no palette"
   qb_shot "saved-top-$saved" >/dev/null
@@ -158,13 +157,14 @@ for saved in -300 $((SH - 16)); do
     qb_check "... at the bottom" test $((PY + PH)) -eq "$SH"
   fi
   { strip=$(qb_window OptionFunctionWin) && qb_geometry "$strip"; } || qb_abort "no strip"
-  beside() { # under the palette near the top of the screen, else above it
-    ((GX == PX + (PW - GW) / 2)) || return 1
-    if ((PY - 22 < GH)); then ((GY == PY + PH)); else ((GY + GH == PY)); fi
+  beside() { # centred on the palette (an odd pixel on the right); under it at the top, else above
+    local left=$((GX - PX)) right=$((PX + PW - GX - GW))
+    ((right - left == ((PW - GW) & 1))) || return 1
+    if ((saved < 0)); then ((GY == PY + PH)); else ((GY + GH == PY)); fi
   }
   qb_check "... the strip stands beside it (${GW}x${GH}+${GX}+${GY})" beside
   qb_check "... and wholly on the screen" test "$GY" -ge 0 -a $((GY + GH)) -le "$SH"
-  qb_check "... the file keeps the saved top" test "$(pref_bytes)" = "$bytes"
+  qb_check "... the file keeps the saved top" test "$(qb_pref_bytes)" = "$bytes"
   qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 done
 

@@ -17,9 +17,7 @@ source "$here/lib.sh"
 
 qb_begin desktop_saving "${1:-}"
 qb_session --tray
-pref_bytes() { od -An -tx1 "$QB_PREF" 2>/dev/null | tr -d ' \n'; }
-pref_is() { [[ $(pref_bytes) == "$1" ]]; }
-default_pref=00000000000001010100
+pref_is() { [[ $(qb_pref_bytes) == "$1" ]]; }
 
 # --- a link planted at the temporary file's old name -----------------------------
 qb_bundle ""
@@ -30,8 +28,8 @@ ln -s "$QB_WORK/victim" "$QB_PREF.new-$QB_PID"
 qb_geometry "$donation" || qb_abort "the donation window has no geometry"
 qb_click $((GX + 258)) $((GY + 333))   # "Close"
 qb_check "Close closes the donation window" qb_wait_no_window DonationwareInfoWin 10
-qb_wait 5 pref_is "$default_pref"
-qb_check "... and writes the default ProcessPref: $(pref_bytes)" pref_is "$default_pref"
+qb_wait 5 pref_is "$QB_DEFAULT_PREF_HEX"
+qb_check "... and writes the default ProcessPref: $(qb_pref_bytes)" pref_is "$QB_DEFAULT_PREF_HEX"
 qb_check "ProcessPref is a plain file, not the planted link" test -f "$QB_PREF" -a ! -L "$QB_PREF"
 qb_check "the planted link's target is untouched: $(cat "$QB_WORK/victim")" \
   test "$(cat "$QB_WORK/victim")" = victim
@@ -85,9 +83,11 @@ for d in 10 20 30 40; do xdo mousemove "$x" $((y + d)); done
 xdo mouseup 1
 xdo keyup super alt ctrl
 # The palette's position, then the texts and keys as they were.
-moved() { [[ $(pref_bytes) =~ ^[0-9a-f]{8}000001010100$ ]] && ! pref_is "$default_pref"; }
+moved() {
+  [[ $(qb_pref_bytes) =~ ^[0-9a-f]{8}${QB_DEFAULT_PREF_HEX:8}$ ]] && ! pref_is "$QB_DEFAULT_PREF_HEX"
+}
 qb_wait 5 moved
-qb_check "moving the palette rewrites ProcessPref in place: $(pref_bytes)" moved
+qb_check "moving the palette rewrites ProcessPref in place: $(qb_pref_bytes)" moved
 qb_check "... and adds nothing to the folder" test "$(find "$macos" -mindepth 1 -maxdepth 1 | wc -l)" -eq "$entries"
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 qb_finish

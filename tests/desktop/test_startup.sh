@@ -19,8 +19,6 @@ source "$here/lib.sh"
 qb_begin desktop_startup "${1:-}"
 qb_bundle ""
 qb_session --tray
-pref_bytes() { od -An -tx1 "$QB_PREF" 2>/dev/null | tr -d ' \n'; }
-default_pref=00000000000001010100
 
 # --- the first start -----------------------------------------------------------
 qb_start
@@ -41,8 +39,8 @@ splash=$(qb_wait_window StartWin 10) || qb_abort "no splash after the donation w
 qb_pass "the splash follows the donation window"
 qb_wait_opacity "$splash" 90 5
 qb_shot splash-after-donation >/dev/null
-qb_check "the donation window's close writes the default ProcessPref: $(pref_bytes)" \
-  test "$(pref_bytes)" = $default_pref
+qb_check "the donation window's close writes the default ProcessPref: $(qb_pref_bytes)" \
+  test "$(qb_pref_bytes)" = "$QB_DEFAULT_PREF_HEX"
 qb_check "the splash goes by itself" qb_wait_no_window StartWin 15
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 
@@ -58,6 +56,6 @@ qb_shot splash-next-start >/dev/null
 spread=$(qb_spread "$QB_SHOT" "$GX" "$GY" "$GW" "$GH")
 qb_check "the splash shows the icon (spread $spread)" test "${spread:-0}" -gt 20
 qb_check "the splash goes by itself" qb_wait_no_window StartWin 15
-qb_check "ProcessPref is unchanged" test "$(pref_bytes)" = $default_pref
+qb_check "ProcessPref is unchanged" test "$(qb_pref_bytes)" = "$QB_DEFAULT_PREF_HEX"
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 qb_finish

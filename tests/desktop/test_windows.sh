@@ -82,8 +82,8 @@ qb_click $((GX + 199)) $((GY + 136))   # "Control Key"
 qb_shot prefs-control-off >/dev/null
 qb_click $((GX + 234)) $((GY + 184))   # "OK"
 qb_check "OK closes the preferences window" qb_wait_no_window PrefWin 10
-pref_bytes() { od -An -tx1 "$QB_PREF" 2>/dev/null | tr -d ' \n'; }
-qb_check "ProcessPref now holds Control off: $(pref_bytes)" test "$(pref_bytes)" = 00000000000001010000
+qb_check "ProcessPref now holds Control off: $(qb_pref_bytes)" \
+  test "$(qb_pref_bytes)" = 00000000000001010000
 
 qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"
 qb_wait_palette_closed 15 || qb_abort "the palette stays while xlogo is active"
