@@ -23,6 +23,8 @@ PACKAGES=(
   hsetroot
   xdotool x11-apps x11-utils xclip imagemagick xterm
   dbus-x11 procps
+  # the program's thread stacks when a desktop test gives up
+  gdb
   # fonts: Latin, and Hangul for the donation window
   fonts-dejavu-core fonts-nanum
   # the click sound (aplay), where the machine has an audio device

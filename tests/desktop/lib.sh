@@ -98,7 +98,8 @@ _qb_dump_screen() {
   # Where the program's threads stand, when a debugger is at hand.
   if command -v gdb >/dev/null; then
     timeout 30 gdb -p "$QB_PID" -batch -ex 'thread apply all bt 12' >"$ARTEFACT_DIR/$QB_NAME.stacks" 2>&1
-    echo "stacks in $ARTEFACT_DIR/$QB_NAME.stacks"
+    echo "main thread (all threads in $ARTEFACT_DIR/$QB_NAME.stacks):"
+    sed -n '/^Thread 1 /,/^$/p' "$ARTEFACT_DIR/$QB_NAME.stacks" | head -n 14
   fi
 }
 
