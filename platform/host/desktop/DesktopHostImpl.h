@@ -186,9 +186,12 @@ class DesktopHost final : public Host {
 
   std::vector<ProcessEntry> TakeSnapshot();
   std::vector<x11::WindowId> WindowsOf(int pid);
-  bool IsOwnBundleOrExecutable(const std::string& path);
   // The program's executable and bundle, resolved.
-  std::pair<std::string, std::string> OwnExecutableAndBundle();
+  struct OwnPaths {
+    std::string exe, bundle;
+    bool Holds(const std::string& path) const { return path == exe || path == bundle; }
+  };
+  OwnPaths OwnExecutableAndBundle();
   bool EntryIcon(const rules::WindowIdentity& who, QImage& icon);
   bool WindowIconOf(const std::vector<x11::WindowId>& windows, QImage& icon);
   QImage IconFile(const QString& file);
@@ -268,7 +271,7 @@ class DesktopHost final : public Host {
   // A path's resolved file, and whether it is the program's own.
   std::map<std::string, std::pair<std::string, bool>> resolved_;
   uint64_t resolvedListing_ = 0;
-  std::pair<std::string, std::string> ownPaths_;  // as resolved for that listing
+  OwnPaths ownPaths_;  // as resolved for that listing
   QImage ownIcon_;
   std::unique_ptr<rules::DesktopEntries> entries_;
   std::unique_ptr<rules::IconThemes> themes_;

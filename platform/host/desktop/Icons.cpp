@@ -112,7 +112,7 @@ bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
   if (known == resolved_.end()) {
     const std::string real =
         QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
-    const bool own = !real.empty() && (real == ownPaths_.first || real == ownPaths_.second);
+    const bool own = !real.empty() && ownPaths_.Holds(real);
     known = resolved_.emplace(path, std::make_pair(real, own)).first;
   }
   const std::string& canonical = known->second.first;

@@ -156,16 +156,11 @@ int DesktopHost::KillProcess(int pid) {
   return ::kill(pid, SIGKILL) == 0 ? 0 : errno;
 }
 
-std::pair<std::string, std::string> DesktopHost::OwnExecutableAndBundle() {
+DesktopHost::OwnPaths DesktopHost::OwnExecutableAndBundle() {
   const QFileInfo exe(QString::fromStdString(ExecutablePath()));
   // Quillbar.app/Contents/MacOS/Quillbar
   const QString bundle = QDir(exe.absolutePath() + QStringLiteral("/../..")).canonicalPath();
   return {exe.canonicalFilePath().toStdString(), bundle.toStdString()};
-}
-
-bool DesktopHost::IsOwnBundleOrExecutable(const std::string& path) {
-  const auto [exe, bundle] = OwnExecutableAndBundle();
-  return path == exe || path == bundle;
 }
 
 bool DesktopHost::Launch(const std::string& path, bool activate) {
@@ -173,7 +168,7 @@ bool DesktopHost::Launch(const std::string& path, bool activate) {
   if (path.empty() || !file.exists()) return false;
   const std::string canonical = file.canonicalFilePath().toStdString();
 
-  if (IsOwnBundleOrExecutable(canonical)) {
+  if (OwnExecutableAndBundle().Holds(canonical)) {
     activate ? ActivateOwnProgram() : ShowOwnWindows();
     return true;
   }

@@ -155,21 +155,22 @@ struct Session::Impl {
                                 {root, clientList, XA_WINDOW, 1u << 20}};
     // The window manager's check window as last seen names itself still?
     if (wmCheck != 0) first.push_back({wmCheck, supportingWm, XA_WINDOW, 1});
-    auto root3 = Properties32(first);
-    if (root3.size() != first.size()) return std::nullopt;
+    auto seen = Properties32(first);
+    if (seen.size() != first.size()) return std::nullopt;
     // A window manager that went away leaves its check window's id behind.
-    if (!root3[0] || root3[0]->empty() || (*root3[0])[0] == 0) return std::nullopt;
-    const ::Window check = (*root3[0])[0];
+    if (!seen[0] || seen[0]->empty() || (*seen[0])[0] == 0) return std::nullopt;
+    const ::Window check = (*seen[0])[0];
     auto named = [check](const std::optional<std::vector<unsigned long>>& v) {
       return v && !v->empty() && (*v)[0] == check;
     };
-    if (!(check == wmCheck && named(root3[3]))) {
+    const bool stillNamed = seen.size() == 4 && check == wmCheck && named(seen[3]);
+    if (!stillNamed) {
       wmCheck = 0;
       auto self = Properties32({{check, supportingWm, XA_WINDOW, 1}});
       if (self.size() != 1 || !named(self[0])) return std::nullopt;
       wmCheck = check;
     }
-    const auto& listed = root3[1] ? root3[1] : root3[2];
+    const auto& listed = seen[1] ? seen[1] : seen[2];
     if (!listed) return std::nullopt;
     std::vector<Query> types;
     for (unsigned long w : *listed) types.push_back({w, windowType, XA_ATOM, 32});
