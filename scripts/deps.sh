@@ -15,9 +15,10 @@ PACKAGES=(
   # fuzzing (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # desktop tests and scripts/run.sh: a virtual display, window managers (openbox,
-  # and fluxbox and icewm to compare), a compositor for translucency, a tray host,
+  # and xfwm4 with its own compositor, fluxbox and icewm to compare; xfwm4 reads
+  # its settings through xfconfd), a compositor for translucency, a tray host,
   # and tools to drive and see it
-  xvfb xauth xfonts-base openbox fluxbox icewm xcompmgr trayer
+  xvfb xauth xfonts-base openbox xfwm4 xfconf fluxbox icewm xcompmgr trayer
   # fluxbox's recommended wallpaper setter: without one its stock start-up
   # leaves an error window (xmessage) on the desktop
   hsetroot

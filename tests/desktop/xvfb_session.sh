@@ -4,9 +4,11 @@
 #   qb_session_start [--compositor] [--tray]   Xvfb (1280x800x24) on a free display,
 #                                              a private D-Bus session bus, a window
 #                                              manager ($QB_WM: openbox, the default,
-#                                              fluxbox, icewm or none, each in its stock
-#                                              configuration), and optionally xcompmgr
-#                                              and trayer; exports DISPLAY once each is ready
+#                                              xfwm4, fluxbox, icewm or none, each in its
+#                                              stock configuration), and optionally a
+#                                              compositor (xcompmgr; xfwm4's own under
+#                                              xfwm4) and trayer; exports DISPLAY once
+#                                              each is ready
 #   qb_session_track PID                       stop PID with the session too
 #   QB_SESSION_XVFB_PID, QB_SESSION_WM_PID      the server's and the window manager's
 #                                              processes ("" for none), for tests that
@@ -157,13 +159,16 @@ qb_session_start() {
   mkdir -p "$QB_SESSION_DIR/home"
   case $QB_WM in
     openbox) _qb_start_piece openbox _qb_wm_ready -- openbox --sm-disable ;;
+    # Its stock configuration composites: the compositor is its own, not xcompmgr.
+    xfwm4) _qb_start_piece xfwm4 _qb_wm_ready -- env HOME="$QB_SESSION_DIR/home" \
+      XDG_CONFIG_HOME="$QB_SESSION_DIR/home/.config" xfwm4 --compositor=on ;;
     fluxbox) _qb_start_piece fluxbox _qb_wm_ready -- env HOME="$QB_SESSION_DIR/home" fluxbox ;;
     icewm) _qb_start_piece icewm _qb_wm_ready -- env HOME="$QB_SESSION_DIR/home" icewm ;;
     none) ;;
     *) _qb_log "unknown window manager QB_WM=$QB_WM"; false ;;
   esac || { qb_session_stop; return 1; }
   [[ $QB_WM == none ]] || QB_SESSION_WM_PID=${QB_SESSION_PIDS[-1]}
-  if ((compositor)); then
+  if ((compositor)) && [[ $QB_WM != xfwm4 ]]; then
     _qb_start_piece xcompmgr _qb_named_window xcompmgr -- xcompmgr || { qb_session_stop; return 1; }
   fi
   if ((tray)); then
