@@ -3,12 +3,12 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QBitmap>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
