@@ -145,8 +145,12 @@ qb_session_start() {
   export QT_QPA_PLATFORM=xcb
 
   # A private session bus, so nothing auto-launches a stray one on our display.
+  # What it starts on demand (xfwm4's settings daemon, xfconfd) keeps its
+  # settings in the session's home, not the caller's.
+  mkdir -p "$QB_SESSION_DIR/home"
   local bus
-  if bus=$(timeout 10 dbus-daemon --session --fork --nopidfile \
+  if bus=$(timeout 10 env HOME="$QB_SESSION_DIR/home" XDG_CONFIG_HOME="$QB_SESSION_DIR/home/.config" \
+      dbus-daemon --session --fork --nopidfile \
       --address="unix:path=$QB_SESSION_DIR/bus" --print-address=1 --print-pid=1 2>/dev/null); then
     export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
     QB_SESSION_PIDS+=("${bus##*$'\n'}")
@@ -156,7 +160,6 @@ qb_session_start() {
   fi
 
   # Each window manager with a private home, so its stock configuration is what runs.
-  mkdir -p "$QB_SESSION_DIR/home"
   case $QB_WM in
     openbox) _qb_start_piece openbox _qb_wm_ready -- openbox --sm-disable ;;
     # Its stock configuration composites: the compositor is its own, not xcompmgr.

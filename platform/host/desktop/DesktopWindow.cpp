@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -19,6 +20,30 @@
 namespace qb {
 
 namespace {
+
+// Without a compositor the translucent windows stand over this grey, a
+// neutral desktop: their colours are as they would be over one.
+constexpr QRgb kBackdrop = qRgb(128, 128, 128);
+
+// Where a surface shows at all: its pixels with alpha above 0.
+QRegion ShownRegion(const QImage& surface) {
+  const QImage argb = surface.format() == QImage::Format_ARGB32 ||
+                              surface.format() == QImage::Format_ARGB32_Premultiplied
+                          ? surface
+                          : surface.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage bits(argb.size(), QImage::Format_MonoLSB);
+  bits.setColorCount(2);
+  bits.setColor(0, qRgb(255, 255, 255));
+  bits.setColor(1, qRgb(0, 0, 0));
+  bits.fill(0);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    uchar* out = bits.scanLine(y);
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(row[x])) out[x >> 3] |= static_cast<uchar>(1u << (x & 7));
+  }
+  return QRegion(QBitmap::fromImage(bits));
+}
 
 // The palette's kind of window, floating over every application.
 constexpr int kFloatingFrame = static_cast<int>(WindowFrame::GlobalFloating);
@@ -153,7 +178,28 @@ void DesktopWindowWidget::Place(int left, int top, int width, int height) {
 
 void DesktopWindowWidget::SetSurface(const QImage& surface) {
   surface_ = surface;
+  UpdateShape();
   update();
+}
+
+void DesktopWindowWidget::BackdropChanged() {
+  if (!translucent_) return;
+  UpdateShape();
+  update();
+}
+
+void DesktopWindowWidget::UpdateShape() {
+  if (translucent_ && !surface_.isNull() && !host_.Compositing()) {
+    QRegion shown = ShownRegion(surface_);
+    if (shaped_ && shown == shape_) return;
+    shape_ = std::move(shown);
+    shaped_ = true;
+    setMask(shape_);
+  } else if (shaped_) {
+    shaped_ = false;
+    shape_ = QRegion();
+    clearMask();
+  }
 }
 
 void DesktopWindowWidget::MakeTranslucent() {
@@ -168,7 +214,13 @@ void DesktopWindowWidget::MakeTranslucent() {
 
 void DesktopWindowWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (translucent_) {
+  if (translucent_ && !host_.Compositing()) {
+    // No compositor blends the window with what is under it: the X server
+    // would show its colours over black.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), QColor(kBackdrop));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  } else if (translucent_) {
     // The surface's alpha is the window's: replace, don't blend.
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(rect(), Qt::transparent);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <deque>
 
@@ -37,6 +38,9 @@ class DesktopWindowWidget : public QWidget {
   void Place(int left, int top, int width, int height);
   void SetSurface(const QImage& surface);
   void MakeTranslucent();
+  // A compositing manager started or stopped: a translucent window changes
+  // how it stands on the screen.
+  void BackdropChanged();
   bool Floating() const { return floating_; }
   // Out of the window manager's hands (override-redirect).
   bool PopUp() const { return popUp_; }
@@ -62,6 +66,9 @@ class DesktopWindowWidget : public QWidget {
   // Runs `input` on the owner inside a dispatch, if the window still has one.
   template <class F>
   void ToOwner(F input);
+  // Without a compositor, a translucent window is cut to where its surface
+  // shows (alpha above 0) and painted over an opaque backdrop.
+  void UpdateShape();
 
   DesktopHost& host_;
   Window* owner_;
@@ -69,6 +76,8 @@ class DesktopWindowWidget : public QWidget {
   bool floating_ = false;
   bool popUp_ = false;
   bool translucent_ = false;
+  bool shaped_ = false;
+  QRegion shape_;
   bool wantVisible_ = false;
   uint64_t frontedAt_ = 0;
   // Positions the program asked for that the window system has not reported

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/XInput.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/host/desktop/rules/BitmapIcon.h"
 #include "platform/host/desktop/rules/HostRules.h"
 
 namespace qb::x11 {
@@ -100,6 +102,11 @@ struct Session::Impl {
        wmProtocols = 0, wmDelete = 0, supportingWm = 0, windowType = 0, typeDock = 0,
        typeDesktop = 0;
   ::Window claimWindow = 0;  // owns the program's selection
+  // The compositing manager's selection (_NET_WM_CM_S<screen>), watched
+  // through XFixes where the server has it, else asked each time.
+  Atom cmSelection = 0;
+  int fixesEvent = -1;
+  bool compositing = false;
   Atom comeForward = 0;
   // Without a window manager iconifying means unmapping; these stay listed.
   std::set<::Window> unmappedByUs;
@@ -264,6 +271,18 @@ Session::Session() : d_(std::make_unique<Impl>()) {
   }
   d_->ReadModifierMap();
   d_->batch = xcb_connect(DisplayString(d_->dpy), nullptr);
+  d_->cmSelection = atom(("_NET_WM_CM_S" + std::to_string(DefaultScreen(d_->dpy))).c_str());
+  int fixesError = 0;
+  if (XFixesQueryExtension(d_->dpy, &event, &fixesError) &&
+      XFixesQueryVersion(d_->dpy, &major, &minor) && major >= 1) {
+    d_->fixesEvent = event;
+    // Watched before it is read, so that no change falls in between.
+    XFixesSelectSelectionInput(d_->dpy, d_->root, d_->cmSelection,
+                               XFixesSetSelectionOwnerNotifyMask |
+                                   XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+  }
+  d_->compositing = XGetSelectionOwner(d_->dpy, d_->cmSelection) != None;
 }
 
 Session::~Session() {
@@ -454,23 +473,38 @@ bool Session::WindowHintsIcon(WindowId w, Icon& icon) {
   if (image.depth != 1 && image.depth != screenDepth && image.depth != 32) return false;
   if (image.depth != 1 && (!red || !green || !blue)) return false;  // no true-colour screen
 
+  auto maskedOut = [&](unsigned x, unsigned y) {
+    return masked && (x >= mw || y >= mh ||
+                      !XGetPixel(mask.image, static_cast<int>(x), static_cast<int>(y)));
+  };
+  if (image.depth == 1) {
+    // Drawn as X programs mean it: dark on a light ground (see BitmapIcon).
+    std::vector<uint8_t> bits(static_cast<size_t>(width) * height), shown;
+    if (masked) shown.resize(bits.size());
+    for (unsigned y = 0; y < height; ++y) {
+      for (unsigned x = 0; x < width; ++x) {
+        const size_t at = static_cast<size_t>(y) * width + x;
+        bits[at] = XGetPixel(image.image, static_cast<int>(x), static_cast<int>(y)) != 0;
+        if (masked) shown[at] = !maskedOut(x, y);
+      }
+    }
+    rules::ArgbPicture picture =
+        rules::BitmapIcon(static_cast<int>(width), static_cast<int>(height), bits, shown);
+    if (picture.pixels.empty()) return false;
+    icon.width = picture.width;
+    icon.height = picture.height;
+    icon.argb = std::move(picture.pixels);
+    return true;
+  }
   icon.width = static_cast<int>(width);
   icon.height = static_cast<int>(height);
   icon.argb.assign(static_cast<size_t>(width) * height, 0);
   for (unsigned y = 0; y < height; ++y) {
     for (unsigned x = 0; x < width; ++x) {
+      if (maskedOut(x, y)) continue;
       const unsigned long p = XGetPixel(image.image, static_cast<int>(x), static_cast<int>(y));
-      uint32_t argb;
-      if (image.depth == 1) {
-        argb = p ? 0xff000000u : 0u;
-      } else {
-        argb = 0xff000000u | Channel(p, red) << 16 | Channel(p, green) << 8 | Channel(p, blue);
-      }
-      if (masked && (x >= mw || y >= mh ||
-                     !XGetPixel(mask.image, static_cast<int>(x), static_cast<int>(y)))) {
-        argb = 0;
-      }
-      icon.argb[static_cast<size_t>(y) * width + x] = argb;
+      icon.argb[static_cast<size_t>(y) * width + x] =
+          0xff000000u | Channel(p, red) << 16 | Channel(p, green) << 8 | Channel(p, blue);
     }
   }
   return true;
@@ -585,11 +619,29 @@ int Session::ConnectionFd() const { return d_->dpy ? ConnectionNumber(d_->dpy) :
 
 bool Session::EventsQueued() { return d_->dpy && XEventsQueued(d_->dpy, QueuedAlready) > 0; }
 
-void Session::HandleEvents(const std::function<void()>& comeForward) {
+bool Session::Compositing() {
+  if (!d_->dpy) return false;
+  if (d_->fixesEvent < 0) d_->compositing = XGetSelectionOwner(d_->dpy, d_->cmSelection) != None;
+  return d_->compositing;
+}
+
+void Session::HandleEvents(const std::function<void()>& comeForward,
+                           const std::function<void()>& compositorChanged) {
   if (!d_->dpy) return;
   while (XPending(d_->dpy) > 0) {
     XEvent e;
     XNextEvent(d_->dpy, &e);
+    if (d_->fixesEvent >= 0 && e.type == d_->fixesEvent + XFixesSelectionNotify &&
+        reinterpret_cast<XFixesSelectionNotifyEvent&>(e).selection == d_->cmSelection) {
+      // A new owner, or the old one gone: asked again, so that a stale
+      // notice cannot leave the wrong answer.
+      const bool now = XGetSelectionOwner(d_->dpy, d_->cmSelection) != None;
+      if (now != d_->compositing) {
+        d_->compositing = now;
+        compositorChanged();
+      }
+      continue;
+    }
     if (e.type == ClientMessage && e.xclient.window == d_->claimWindow &&
         d_->claimWindow != 0 && e.xclient.message_type == d_->comeForward) {
       comeForward();
