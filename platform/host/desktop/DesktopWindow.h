@@ -20,6 +20,11 @@ class DesktopWindowWidget : public QWidget {
   DesktopWindowWidget(DesktopHost& host, Window* owner, const HostWindowSpec& spec);
   ~DesktopWindowWidget() override;
 
+  // What the window manager may let the user do to the window.
+  struct UserActions {
+    bool resizeable = false, maximize = false, minimize = true, close = true, frameless = false;
+  };
+
   // The framework let go of the window: no more input goes to it.
   void DetachOwner() { owner_ = nullptr; }
   // A spare pop-up made the window of a new framework window of its kind.
@@ -70,6 +75,7 @@ class DesktopWindowWidget : public QWidget {
   bool popUp_ = false;
   bool translucent_ = false;
   bool wantVisible_ = false;
+  UserActions actions_;
   uint64_t frontedAt_ = 0;
   // Positions the program asked for that the window system has not reported
   // back yet; a reported move to anything else is the user's.
