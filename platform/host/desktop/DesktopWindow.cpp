@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -304,6 +306,23 @@ void DesktopWindowWidget::keyPressEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
   const int mods = CarbonFlags(e->modifiers());
   ToOwner([=](Window& w) { w.InputKeyDown(key, mods); });
+}
+
+// With no window manager the program keeps its windows' ICCCM state itself,
+// as one would: Normal while shown, Withdrawn once hidden (Qt withdraws a
+// window it hides), so that none is left claiming a state it is not in.
+void DesktopWindowWidget::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!popUp_ && !e->spontaneous()) {
+    host_.X().SetStateUnmanaged(winId(), x11::Session::WmState::Normal);
+  }
+}
+
+void DesktopWindowWidget::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  if (!popUp_ && !e->spontaneous()) {
+    host_.X().SetStateUnmanaged(winId(), x11::Session::WmState::Withdrawn);
+  }
 }
 
 // -------------------------------------------------------------------------
