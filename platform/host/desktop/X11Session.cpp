@@ -228,8 +228,7 @@ struct Session::Impl {
   }
 
   // The ICCCM state a window manager keeps on its windows, kept by us while
-  // none runs: one started later manages an Iconic window as minimized, a
-  // Normal one as shown, and leaves a Withdrawn one alone.
+  // none runs, so that no window claims a state it is not in.
   void SetWmState(::Window w, WmState state) {
     const long value[2] = {static_cast<long>(state), None};
     XChangeProperty(dpy, w, wmState, wmState, 32, PropModeReplace,
