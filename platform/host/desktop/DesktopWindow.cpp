@@ -7,9 +7,11 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +113,37 @@ void MarkOutOfTaskbar(QWidget* w) {
                       XCB_ATOM_ATOM, 32, 2, skip);
 }
 
+// What the window manager may offer the user on the window: the Motif hints'
+// functions and decorations. Qt gives a frameless window every function, so a
+// fixed window could still be maximized from the keyboard or a pager.
+void SetMotifHints(QWidget* w, const DesktopWindowWidget::UserActions& a) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  static const xcb_atom_t motif = Atom(c, "_MOTIF_WM_HINTS");
+  if (motif == XCB_ATOM_NONE) return;
+  enum : uint32_t { kFunctions = 1, kDecorations = 2 };
+  enum : uint32_t { kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16, kClose = 32 };
+  enum : uint32_t { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16 };
+  enum : uint32_t { kMinimizeButton = 32, kMaximizeButton = 64 };
+  const bool maximize = a.resizeable && a.maximize;
+  uint32_t functions = kMove;
+  if (a.resizeable) functions |= kResize;
+  if (maximize) functions |= kMaximize;
+  if (a.minimize) functions |= kMinimize;
+  if (a.close) functions |= kClose;
+  uint32_t decorations = 0;
+  if (!a.frameless) {
+    decorations = kBorder | kTitle | kMenu;
+    if (a.resizeable) decorations |= kResizeHandle;
+    if (maximize) decorations |= kMaximizeButton;
+    if (a.minimize) decorations |= kMinimizeButton;
+  }
+  const uint32_t hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()), motif,
+                      motif, 32, 5, hints);
+}
+
 }  // namespace
 
 DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window* owner,
@@ -118,6 +151,12 @@ DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window* owner,
     : QWidget(nullptr, FlagsFor(spec)), host_(host), owner_(owner) {
   floating_ = spec.frame == kFloatingFrame;
   popUp_ = IsPopUp(spec);
+  actions_ = {spec.resizeable, spec.maximizeButton, spec.minimizeButton, spec.closeButton,
+              floating_};
+  if (spec.resizeable) {
+    setMinimumSize(spec.minWidth, spec.minHeight);
+    setMaximumSize(spec.maxWidth, spec.maxHeight);
+  }
   setObjectName(QString::fromStdString(spec.className));
   // WM_WINDOW_ROLE names the kind of window (the palette's title is empty),
   // for session managers and for scripts that drive the program.
@@ -157,7 +196,11 @@ void DesktopWindowWidget::ShowOnScreen(bool takeFocus, bool now) {
     return;
   }
   const bool wasVisible = isVisible();
-  if (floating_ && !popUp_ && !wasVisible) MarkOutOfTaskbar(this);
+  // Set on the withdrawn window, before the window manager takes it.
+  if (!popUp_ && !wasVisible) {
+    if (floating_) MarkOutOfTaskbar(this);
+    SetMotifHints(this, actions_);
+  }
   show();
   if (!wasVisible) host_.NoteMapped(this);
   raise();
@@ -169,8 +212,9 @@ void DesktopWindowWidget::Place(int left, int top, int width, int height) {
   height = std::max(0, height);
   requested_.push_back(QPoint(left, top));
   if (requested_.size() > 32) requested_.pop_front();
-  // The user cannot resize: the program reports no resizes.
-  if (!floating_) setFixedSize(width, height);
+  // A window the user may not resize tells the window manager its size as
+  // both its least and its largest (the pop-ups bypass the window manager).
+  if (!popUp_ && !actions_.resizeable) setFixedSize(width, height);
   setGeometry(left, top, width, height);
   // A shown window that was empty until now appears once it has an area.
   if (wantVisible_ && !isVisible() && HasArea() && !host_.AppHidden()) ShowOnScreen(false);
@@ -314,6 +358,23 @@ void DesktopWindowWidget::keyPressEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
   const int mods = CarbonFlags(e->modifiers());
   ToOwner([=](Window& w) { w.InputKeyDown(key, mods); });
+}
+
+// With no window manager the program keeps its windows' ICCCM state itself,
+// as one would: Normal while shown, Withdrawn once hidden (Qt withdraws a
+// window it hides), so that none is left claiming a state it is not in.
+void DesktopWindowWidget::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!popUp_ && !e->spontaneous()) {
+    host_.X().SetStateUnmanaged(winId(), x11::Session::WmState::Normal);
+  }
+}
+
+void DesktopWindowWidget::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  if (!popUp_ && !e->spontaneous()) {
+    host_.X().SetStateUnmanaged(winId(), x11::Session::WmState::Withdrawn);
+  }
 }
 
 // -------------------------------------------------------------------------

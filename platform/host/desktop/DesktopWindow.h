@@ -21,6 +21,11 @@ class DesktopWindowWidget : public QWidget {
   DesktopWindowWidget(DesktopHost& host, Window* owner, const HostWindowSpec& spec);
   ~DesktopWindowWidget() override;
 
+  // What the window manager may let the user do to the window.
+  struct UserActions {
+    bool resizeable = false, maximize = false, minimize = true, close = true, frameless = false;
+  };
+
   // The framework let go of the window: no more input goes to it.
   void DetachOwner() { owner_ = nullptr; }
   // A spare pop-up made the window of a new framework window of its kind.
@@ -61,6 +66,8 @@ class DesktopWindowWidget : public QWidget {
   void closeEvent(QCloseEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   // Runs `input` on the owner inside a dispatch, if the window still has one.
@@ -79,6 +86,7 @@ class DesktopWindowWidget : public QWidget {
   bool shaped_ = false;
   QRegion shape_;
   bool wantVisible_ = false;
+  UserActions actions_;
   uint64_t frontedAt_ = 0;
   // Positions the program asked for that the window system has not reported
   // back yet; a reported move to anything else is the user's.

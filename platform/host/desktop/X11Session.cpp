@@ -100,7 +100,7 @@ struct Session::Impl {
   bool xres = false;
   Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmIcon = 0, activeWindow = 0,
        wmProtocols = 0, wmDelete = 0, supportingWm = 0, windowType = 0, typeDock = 0,
-       typeDesktop = 0;
+       typeDesktop = 0, wmState = 0, netWmState = 0, stateHidden = 0;
   ::Window claimWindow = 0;  // owns the program's selection
   // The compositing manager's selection (_NET_WM_CM_S<screen>), watched
   // through XFixes where the server has it, else asked each time.
@@ -234,6 +234,47 @@ struct Session::Impl {
     if (foundAlt) altMask = foundAlt;
   }
 
+  // The ICCCM state a window manager keeps on its windows, kept by us while
+  // none runs, so that no window claims a state it is not in.
+  void SetWmState(::Window w, WmState state) {
+    const long value[2] = {static_cast<long>(state), None};
+    XChangeProperty(dpy, w, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(value), 2);
+  }
+
+  // The same for another program's window, with its EWMH hidden state, which
+  // a window manager reads as minimized when it takes the window.
+  void SetClientState(::Window w, WmState state) {
+    SetWmState(w, state);
+    bool exists = false;
+    auto states = Property32(dpy, w, netWmState, XA_ATOM, &exists);
+    std::erase(states, stateHidden);
+    if (state == WmState::Iconic) states.push_back(stateHidden);
+    std::vector<long> values(states.begin(), states.end());
+    if (exists || !values.empty()) {
+      XChangeProperty(dpy, w, netWmState, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(values.data()),
+                      static_cast<int>(values.size()));
+    }
+  }
+
+  // No window manager takes an unmapped window it finds at its start, whatever
+  // its state: the windows we unmapped for want of one are handed to one that
+  // came, minimized, unless their programs have withdrawn them meanwhile.
+  void HandOverHidden() {
+    if (unmappedByUs.empty() || !HasWindowManager()) return;
+    for (::Window w : unmappedByUs) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsUnmapped) continue;
+      auto state = Property32(dpy, w, wmState, wmState, nullptr, 1);
+      if (state.empty() || state[0] != static_cast<unsigned long>(WmState::Iconic)) continue;
+      XMapWindow(dpy, w);
+      XIconifyWindow(dpy, w, DefaultScreen(dpy));
+    }
+    unmappedByUs.clear();
+    XFlush(dpy);
+  }
+
   void SendClientMessage(::Window w, Atom type, long l0, long l1, long l2, ::Window to, long mask) {
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -265,6 +306,11 @@ Session::Session() : d_(std::make_unique<Impl>()) {
   d_->windowType = atom("_NET_WM_WINDOW_TYPE");
   d_->typeDock = atom("_NET_WM_WINDOW_TYPE_DOCK");
   d_->typeDesktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+  d_->wmState = atom("WM_STATE");
+  d_->netWmState = atom("_NET_WM_STATE");
+  d_->stateHidden = atom("_NET_WM_STATE_HIDDEN");
+  // A window manager's coming, told by its check window's name on the root.
+  XSelectInput(d_->dpy, d_->root, PropertyChangeMask);
   int event = 0, error = 0, major = 0, minor = 0;
   if (XResQueryExtension(d_->dpy, &event, &error) && XResQueryVersion(d_->dpy, &major, &minor)) {
     d_->xres = major > 1 || (major == 1 && minor >= 2);  // client ids came in 1.2
@@ -562,6 +608,7 @@ void Session::Iconify(WindowId w) {
     XIconifyWindow(d_->dpy, w, DefaultScreen(d_->dpy));
   } else {
     XUnmapWindow(d_->dpy, w);
+    d_->SetClientState(w, WmState::Iconic);
     d_->unmappedByUs.insert(w);
   }
   XFlush(d_->dpy);
@@ -575,9 +622,16 @@ void Session::Activate(WindowId w) {
                           SubstructureRedirectMask | SubstructureNotifyMask);
   } else {
     d_->unmappedByUs.erase(w);
+    d_->SetClientState(w, WmState::Normal);
     XMapRaised(d_->dpy, w);
     XSetInputFocus(d_->dpy, w, RevertToParent, CurrentTime);
   }
+  XFlush(d_->dpy);
+}
+
+void Session::SetStateUnmanaged(WindowId w, WmState state) {
+  if (!d_->dpy || d_->HasWindowManager()) return;
+  d_->SetWmState(w, state);
   XFlush(d_->dpy);
 }
 
@@ -641,6 +695,10 @@ void Session::HandleEvents(const std::function<void()>& comeForward,
         compositorChanged();
       }
       continue;
+    }
+    if (e.type == PropertyNotify && e.xproperty.window == d_->root &&
+        e.xproperty.atom == d_->supportingWm) {
+      d_->HandOverHidden();
     }
     if (e.type == ClientMessage && e.xclient.window == d_->claimWindow &&
         d_->claimWindow != 0 && e.xclient.message_type == d_->comeForward) {

@@ -64,9 +64,15 @@ class Session {
   // Both parts of WM_CLASS: the class and the instance.
   bool WindowClassHint(WindowId w, std::string& cls, std::string& instance);
 
+  // Without a window manager, iconifying unmaps the window and restoring maps
+  // it, each recording the state (WM_STATE) as a window manager would.
   void Iconify(WindowId w);
   // Restores, raises and focuses the window.
   void Activate(WindowId w);
+  // ICCCM states. SetStateUnmanaged records one of the program's own windows'
+  // while no window manager runs (one that runs keeps them itself).
+  enum class WmState { Withdrawn = 0, Normal = 1, Iconic = 3 };
+  void SetStateUnmanaged(WindowId w, WmState state);
   bool SupportsDelete(WindowId w);
   void RequestClose(WindowId w);
 
