@@ -5,9 +5,11 @@
 #
 #   session_guard.pl stop RECORD          stops them now; exit status 1 when
 #                                         none of them was running any more
-#   session_guard.pl watch RECORD PARENT  waits, in a process group of its own,
-#                                         until PARENT (its parent) is gone,
-#                                         however it ended, then stops them
+#   session_guard.pl watch RECORD PID     prints its own pid and goes on in the
+#                                         background, out of PID's process tree,
+#                                         until PID is gone, however it ended
+#                                         (a timeout kills the whole tree), then
+#                                         stops them
 #
 # RECORD holds lines "boot ID", "pid PID START" (oldest first), "dir PATH"
 # (folders removed once the processes are gone) and "work PATH" (removed too
@@ -17,7 +19,7 @@
 # it, for it runs wherever the scripts do.
 use strict;
 use warnings;
-use POSIX qw(setpgid getppid);
+use POSIX qw(setsid _exit);
 
 sub slurp {
   my ($path) = @_;
@@ -43,18 +45,15 @@ sub boot_id {
   return $id;
 }
 
-sub read_record {
-  my ($path) = @_;
+sub parse_record {
+  my ($text) = @_;
   my (@pids, @dirs, @work, $boot);
-  open(my $fh, '<', $path) or return ([], [], [], undef);
-  while (my $line = <$fh>) {
-    chomp $line;
+  for my $line (split /\n/, $text // '') {
     if ($line =~ /^pid (\d+) (\d+)$/) { push @pids, [$1, $2]; }
     elsif ($line =~ /^dir (\/.+)$/) { push @dirs, $1; }
     elsif ($line =~ /^work (\/.+)$/) { push @work, $1; }
     elsif ($line =~ /^boot (\S+)$/) { $boot = $1; }
   }
-  close $fh;
   return (\@pids, \@dirs, \@work, $boot);
 }
 
@@ -101,10 +100,10 @@ sub wait_gone {
 }
 
 sub stop {
-  my ($path, $orphaned) = @_;
-  my ($pids, $dirs, $work, $boot) = read_record($path);
+  my ($text, $orphaned) = @_;
+  my ($pids, $dirs, $work, $boot) = parse_record($text);
   if (!defined $boot || $boot ne boot_id()) {
-    print STDERR "session_guard: $path is from another boot; nothing stopped\n" if @$pids;
+    print STDERR "session_guard: the record is from another boot; nothing stopped\n" if @$pids;
     return 0;
   }
   # Politely and newest first, so clients leave before their X server does;
@@ -127,14 +126,29 @@ sub stop {
 my ($mode, $record, $parent) = @ARGV;
 if (($mode // '') eq 'stop' && defined $record) {
   # Exit status 1: nothing recorded was running any more.
-  exit(stop($record, 0) ? 0 : 1);
+  exit(stop(slurp($record), 0) ? 0 : 1);
 } elsif (($mode // '') eq 'watch' && defined $record && defined $parent) {
-  # Out of the caller's group: a signal to that group (a timeout's kill, a
-  # Ctrl-C) leaves the guard to do its work.
-  setpgid(0, 0);
+  my (undef, undef, $since) = stat_of($parent);
+  defined $since or exit 1;
+  # Out of the caller's process tree, group and session: what kills those
+  # (a timeout, a Ctrl-C, a hangup) leaves the guard to do its work.
+  defined(my $child = fork) or exit 1;
+  _exit(0) if $child;
+  setsid();
   $SIG{$_} = 'IGNORE' for qw(HUP INT PIPE);
-  select(undef, undef, undef, 0.2) while getppid() == $parent;
-  stop($record, 1);
+  $| = 1;
+  print "$$\n";
+  open(STDOUT, '>', '/dev/null');
+  # The record as last read: a stop that the parent began and did not end
+  # may have removed it already.
+  my $last;
+  while (1) {
+    my ($state, undef, $start) = stat_of($parent);
+    last if !defined $state || $state eq 'Z' || $start != $since;
+    $last = slurp($record) // $last;
+    select(undef, undef, undef, 0.2);
+  }
+  stop(slurp($record) // $last, 1);
 } else {
   print STDERR "usage: session_guard.pl stop RECORD | watch RECORD PARENT\n";
   exit 2;

@@ -43,6 +43,7 @@ QB_SESSION_PIDS=()
 QB_SESSION_DIR=
 QB_SESSION_RECORD=
 QB_SESSION_GUARD_PID=
+QB_SESSION_GUARD_START=
 QB_SESSION_DISPLAY=
 QB_SESSION_XVFB_PID=
 QB_SESSION_WM_PID=
@@ -148,11 +149,12 @@ qb_session_start() {
   QB_SESSION_RECORD=$QB_SESSION_DIR/record
   qb_record_new "$QB_SESSION_RECORD"
   echo "dir $QB_SESSION_DIR" >>"$QB_SESSION_RECORD"
-  # Its parent is this shell (a subshell's session goes with the subshell);
-  # $BASHPID is read here, for in the background command it is the child's.
+  # The guard watches this shell (a subshell's session goes with the subshell);
+  # $BASHPID is read out here, for inside $(...) it names the substitution's.
   local shell=$BASHPID
-  perl "$_qb_session_guard" watch "$QB_SESSION_RECORD" "$shell" </dev/null >/dev/null 2>&1 &
-  QB_SESSION_GUARD_PID=$!
+  QB_SESSION_GUARD_PID=$(perl "$_qb_session_guard" watch "$QB_SESSION_RECORD" "$shell" \
+    </dev/null 2>/dev/null)
+  QB_SESSION_GUARD_START=$(_qb_start_time "$QB_SESSION_GUARD_PID") || QB_SESSION_GUARD_PID=
 
   # Xvfb picks a free display itself and writes its number once it accepts clients.
   # It and the other pieces get a process group of their own, so a Ctrl-C in the
@@ -237,9 +239,12 @@ qb_session_screenshot() {
 # The guard stands down: nothing stops the session when this shell ends.
 _qb_guard_off() {
   [[ -n $QB_SESSION_GUARD_PID ]] || return 0
-  kill -TERM "$QB_SESSION_GUARD_PID" 2>/dev/null || true
-  wait "$QB_SESSION_GUARD_PID" 2>/dev/null || true
+  # Not a child of ours: known by its start time too.
+  if [[ $(_qb_start_time "$QB_SESSION_GUARD_PID") == "$QB_SESSION_GUARD_START" ]]; then
+    kill -TERM "$QB_SESSION_GUARD_PID" 2>/dev/null || true
+  fi
   QB_SESSION_GUARD_PID=
+  QB_SESSION_GUARD_START=
 }
 
 qb_session_release() {
@@ -247,8 +252,9 @@ qb_session_release() {
   trap - EXIT INT TERM HUP
 }
 
+# The guard stays on until the end: a shell killed during its stop (a
+# timeout's SIGTERM, then SIGKILL) leaves the rest to the guard.
 qb_session_stop() {
-  _qb_guard_off
   if [[ -n $QB_SESSION_RECORD && -e $QB_SESSION_RECORD ]]; then
     perl "$_qb_session_guard" stop "$QB_SESSION_RECORD" || true
   fi
@@ -258,6 +264,7 @@ qb_session_stop() {
   if [[ -n $QB_SESSION_DIR ]]; then
     rm -rf "$QB_SESSION_DIR"
   fi
+  _qb_guard_off
   QB_SESSION_DIR=
   QB_SESSION_RECORD=
   QB_SESSION_DISPLAY=
