@@ -20,6 +20,8 @@
 #   qb_session_release                         leaves the session running past the
 #                                              caller; QB_SESSION_RECORD stops it
 #                                              (session_guard.pl stop RECORD)
+#   qb_record_new FILE, qb_record_pid FILE PID  a record of processes, each with its
+#                                              start time, for session_guard.pl
 #
 # QB_SESSION_SERVER_ARGS adds arguments to Xvfb's (e.g. "-listen tcp").
 #
