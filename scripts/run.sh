@@ -5,7 +5,8 @@
 #                               virtual display (Xvfb, openbox, xcompmgr, trayer),
 #                               with a screenshot in ./quillbar-screenshot.png;
 #                               Ctrl-C stops it all
-#   ./scripts/run.sh --detach   the same, but leave the virtual display running
+#   ./scripts/run.sh --detach   the same, but leave Quillbar (and the virtual
+#                               display) running in the background
 #   ./scripts/run.sh --stop     stop what --detach left running
 #
 # BUILD_DIR overrides ./build; QB_SCREENSHOT overrides the screenshot's path.
@@ -13,20 +14,22 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BUILD_DIR:-$repo/build}
+# What --detach left running: each process with its start time, so that a
+# stale record (a reboot, a session that crashed) signals nothing that now
+# has one of its pids.
 pidfile=$build_dir/run-session.pids
 screenshot=${QB_SCREENSHOT:-$PWD/quillbar-screenshot.png}
+# shellcheck source=SCRIPTDIR/../tests/desktop/xvfb_session.sh
+source "$repo/tests/desktop/xvfb_session.sh"
 
 stop_detached() {
   [[ -s $pidfile ]] || { echo "run.sh: nothing to stop"; return 0; }
-  local dir pids pid
-  dir=$(head -n1 "$pidfile")
-  read -r -a pids < <(sed -n 2p "$pidfile")
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  sleep 1
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  [[ $dir == */qb-session.* ]] && rm -rf "$dir"
+  if perl "$repo/tests/desktop/session_guard.pl" stop "$pidfile"; then
+    echo "run.sh: stopped"
+  else
+    echo "run.sh: nothing it started was still running"
+  fi
   rm -f "$pidfile"
-  echo "run.sh: stopped"
 }
 
 detach=0
@@ -41,18 +44,30 @@ BUILD_DIR=$build_dir "$repo/scripts/build.sh"
 exe=$build_dir/Quillbar.app/Contents/MacOS/Quillbar
 [[ -x $exe ]] || { echo "run.sh: $exe was not built" >&2; exit 1; }
 
+log=$build_dir/quillbar-run.log
+if ((detach)) && [[ -s $pidfile ]]; then stop_detached; fi   # one detached session at a time
+
 if [[ -n ${DISPLAY:-} ]] && timeout 5 xdpyinfo >/dev/null 2>&1; then
   echo "run.sh: starting Quillbar on $DISPLAY"
-  exec "$exe"
+  ((detach)) || exec "$exe"
+  # In a session of its own, away from this terminal.
+  # shellcheck disable=SC2016 # perl's own variables
+  perl -e 'use POSIX; POSIX::setsid(); exec { $ARGV[0] } @ARGV or die "cannot run $ARGV[0]: $!\n"' \
+    "$exe" >"$log" 2>&1 </dev/null &
+  pid=$!
+  qb_record_new "$pidfile"
+  qb_record_pid "$pidfile" "$pid"
+  cat <<EOF
+Quillbar is running (pid $pid) on $DISPLAY.
+Output:     $log
+Stop:       ./scripts/run.sh --stop
+EOF
+  exit 0
 fi
 
 echo "run.sh: no usable display; starting a virtual one"
-[[ -s $pidfile ]] && stop_detached   # one detached session at a time
-# shellcheck source=SCRIPTDIR/../tests/desktop/xvfb_session.sh
-source "$repo/tests/desktop/xvfb_session.sh"
 qb_session_start --compositor --tray
 
-log=$build_dir/quillbar-run.log
 if ((detach)); then
   "$exe" >"$log" 2>&1 </dev/null &
 else
@@ -91,8 +106,8 @@ Another:    DISPLAY=$DISPLAY import -window root another.png
 EOF
 
 if ((detach)); then
-  printf '%s\n%s\n' "$QB_SESSION_DIR" "${QB_SESSION_PIDS[*]}" >"$pidfile"
-  trap - EXIT INT TERM HUP
+  cp "$QB_SESSION_RECORD" "$pidfile"
+  qb_session_release
   cat <<EOF
 Output:     $log
 Stop:       ./scripts/run.sh --stop

@@ -133,6 +133,9 @@ TEST_F(DesktopTree, WindowsMatchEntriesAsDesktopsMatchThem) {
         "[Desktop Entry]\nType=Application\nExec=x\nIcon=mine\n");
   fs::create_directories(root / "links");
   fs::create_symlink(viewer, root / "links" / "alternative");
+  // An entry that starts the program through a link of another name.
+  fs::create_symlink(Program("painter-bin"), root / "links" / "x-painter");
+  Entry("org.example.Painter.desktop", "Exec=" + (root / "links" / "x-painter").string() + " %F\n");
 
   const DesktopEntries entries = Load();
   const struct {
@@ -149,6 +152,9 @@ TEST_F(DesktopTree, WindowsMatchEntriesAsDesktopsMatchThem) {
       {"an Exec resolved through a link",
        {"Other", "other", (root / "links" / "alternative").string()},
        "org.example.Viewer.desktop"},
+      {"an Exec that is a link to the executable",
+       {"Painter", "painter", fs::canonical(root / "links" / "x-painter").string()},
+       "org.example.Painter.desktop"},
       {"a hidden entry", {"gonebin", "gonebin", "/usr/bin/gonebin"}, nullptr},
       {"a Link entry", {"linkbin", "linkbin", "/usr/bin/linkbin"}, nullptr},
       {"nothing", {"Nothing", "nothing", "/usr/bin/nothing"}, nullptr},

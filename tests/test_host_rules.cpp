@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/host/desktop/rules/HostRules.h"
 
@@ -197,6 +198,56 @@ TEST(HostRules, ARunningExecutableIsReadFromProcByItsOwnBytes) {
     EXPECT_GT(start, 0u);
   }
   fs::remove_all(dir);
+}
+
+// A script's keystroke while the user holds the chord: the chord's keys go up
+// before it and down again after it, as the user still holds them; a held lock
+// key is never pressed again (that would toggle its lock).
+TEST(HostRules, AKeystrokeLetsTheHeldModifiersGoAndPressesThemAgain) {
+  using rules::HeldKey;
+  using rules::KeyEvent;
+  const unsigned super = 133, alt = 64, control = 37, shift = 50, caps = 66, num = 77, f11 = 95,
+                 three = 12;
+  using Codes = std::vector<unsigned>;
+  const struct {
+    const char* what;
+    std::vector<HeldKey> held;
+    Codes own;
+    unsigned key;
+    Codes released;  // and pressed again, in the same order
+    std::vector<KeyEvent> sent;
+  } rows[] = {
+      {"nothing held: only its own keys", {}, {super, shift}, three, {},
+       {{super, true}, {shift, true}, {three, true}, {three, false}, {shift, false}, {super, false}}},
+      {"the chord held", {{super}, {alt}, {control}}, {}, f11, {super, alt, control},
+       {{f11, true}, {f11, false}}},
+      {"the chord with Caps and Num Lock held", {{caps, true}, {super}, {num, true}, {alt}}, {}, f11,
+       {super, alt}, {{f11, true}, {f11, false}}},
+      {"a key under two modifiers", {{alt}, {super}, {alt}}, {}, f11, {alt, super},
+       {{f11, true}, {f11, false}}},
+      {"a held key among its own", {{super}, {control}}, {super}, three, {super, control},
+       {{super, true}, {three, true}, {three, false}, {super, false}}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const rules::KeystrokeSteps steps = rules::PlanKeystroke(r.held, r.own, r.key);
+    EXPECT_EQ(steps.release, r.released);
+    EXPECT_EQ(steps.send, r.sent);
+    EXPECT_EQ(steps.pressAgain, r.released);
+  }
+}
+
+// Once pressed again, a key the user let go of on the real keyboard meanwhile
+// is let go again; one still held, one a script holds, and a lock key stay.
+TEST(HostRules, AKeyLetGoOfDuringTheKeystrokeIsLetGoAgain) {
+  const unsigned super = 133, alt = 64, control = 37, caps = 66;
+  std::vector<bool> real(256, false);
+  real[alt] = true;
+  const std::vector<rules::HeldKey> held{
+      {super, false, false}, {alt, false, false}, {control, false, true}, {caps, true, false}};
+  EXPECT_EQ(rules::LetGoAgain(held, real), std::vector<unsigned>{super});
+  EXPECT_EQ(rules::LetGoAgain(held, {}), std::vector<unsigned>({super, alt}))
+      << "a server that cannot say holds nothing real";
 }
 
 }  // namespace

@@ -225,6 +225,23 @@ TEST(Picture, MasksMadeFromOtherImageFormats) {
   }
 }
 
+// A mask smaller than its picture governs only the part it covers: beyond it
+// the picture shows as it is.
+TEST(Picture, BeyondASmallerMaskThePictureIsKept) {
+  for (const int grey : {0, 255}) {
+    SCOPED_TRACE(grey);
+    Ref<Picture> pic = RedWithMask(4, 4, grey);
+    QImage& mask = pic->Mask(true)->Data().image;
+    mask = mask.copy(0, 0, 2, 3);
+    pic->Mask(true)->Touch();
+    Ref<Picture> dst = Filled(4, 4, RGB(0, 0, 255));
+    dst->Graphics().DrawPicture(pic, 0, 0);
+    EXPECT_EQ(Raw(dst, 1, 2), grey == 0 ? kRed : kBlue) << "under the mask";
+    for (const auto& [x, y] : {std::pair{2, 0}, {3, 2}, {0, 3}, {3, 3}})
+      EXPECT_EQ(Raw(dst, x, y), kRed) << "beyond the mask at " << x << "," << y;
+  }
+}
+
 TEST(Picture, JoinsFollowLaterChanges) {
   Ref<Picture> pic = RedWithMask(4, 4, 0);
   Ref<Picture> first = Filled(4, 4, RGB(0, 0, 255));

@@ -130,7 +130,6 @@ TEST_F(StreamTest, ASaveGoesWhereTheUserMeantAndNowhereElse) {
     bool saved;                       // what Close reports
     std::function<void(const fs::path& f)> check;
   };
-  const fs::path elsewhere = dir / "elsewhere";
   const std::vector<Case> cases{
       {"a link to the file in a dotfile folder is written through",
        [&](const fs::path& f) {
@@ -142,20 +141,6 @@ TEST_F(StreamTest, ASaveGoesWhereTheUserMeantAndNowhereElse) {
        [&](const fs::path& f) {
          EXPECT_TRUE(fs::is_symlink(f)) << "the link stays a link";
          EXPECT_EQ(Get(dir / "dotfiles" / "data"), "new!");
-       }},
-      {"a link planted at the old temporary name is not followed",
-       [&](const fs::path& f) {
-         Put(elsewhere, "victim");
-         Put(f, "old");
-         fs::path planted = f;
-         planted += ".new-" + std::to_string(::getpid());
-         fs::create_symlink(elsewhere, planted);
-       },
-       true,
-       [&](const fs::path& f) {
-         EXPECT_EQ(Get(elsewhere), "victim");
-         EXPECT_FALSE(fs::is_symlink(f));
-         EXPECT_EQ(Get(f), "new!");
        }},
       {"a read-only file is left as it is",
        [&](const fs::path& f) {
@@ -191,6 +176,48 @@ TEST_F(StreamTest, ASaveGoesWhereTheUserMeantAndNowhereElse) {
     c.check(f);
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir / "folder"), {}).size(), before.size())
         << "no temporary file left";
+  }
+}
+
+// Whatever lies at the name a save picks for its temporary file is neither
+// opened nor replaced: the save takes the next name.
+TEST_F(StreamTest, ASavesTemporaryFileIsMadeOnlyWhereNothingHasItsName) {
+  const fs::path folder = dir / "folder", f = folder / "data", planted = folder / "data.new-planted";
+  const fs::path victim = dir / "victim", made = dir / "made";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link to another file", [&] { Put(victim, "victim"); fs::create_symlink(victim, planted); }},
+      {"a link to nothing yet", [&] { fs::create_symlink(made, planted); }},
+      {"someone's file", [&] { Put(planted, "theirs"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(folder);
+    Put(f, "old");
+    c.plant();
+    const fs::file_type before = fs::symlink_status(planted).type();
+    const std::string theirs = Get(planted);
+    std::vector<std::string> tried;
+    SetSaveTempSuffixes([&] {
+      tried.push_back(tried.empty() ? ".new-planted" : ".new-free");
+      return tried.back();
+    });
+    const bool saved = SaveNew(f);
+    SetSaveTempSuffixes({});
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(tried, (std::vector<std::string>{".new-planted", ".new-free"}));
+    EXPECT_FALSE(fs::is_symlink(f));
+    EXPECT_EQ(Get(f), "new!");
+    EXPECT_EQ(fs::symlink_status(planted).type(), before) << "what lay there stays";
+    EXPECT_EQ(Get(planted), theirs);
+    EXPECT_FALSE(fs::exists(made)) << "a link to nothing is not made into a file";
+    if (fs::exists(victim)) {
+      EXPECT_EQ(Get(victim), "victim");
+    }
+    EXPECT_FALSE(fs::exists(folder / "data.new-free")) << "the temporary file became the file";
   }
 }
 

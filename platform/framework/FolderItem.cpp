@@ -54,6 +54,11 @@ fs::path ResolveLinks(fs::path p) {
   return {};
 }
 
+std::function<std::string()>& ChosenTempSuffixes() {
+  static std::function<std::string()> next;
+  return next;
+}
+
 // A new file beside `target` under a name no one can guess, made only where
 // nothing (not even a link) has that name; -1 when the folder refuses.
 int CreateTempBeside(const fs::path& target, fs::path& temp) {
@@ -62,7 +67,7 @@ int CreateTempBeside(const fs::path& target, fs::path& temp) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".new-%08x%08x", random(), random());
     temp = target;
-    temp += suffix;
+    temp += ChosenTempSuffixes() ? ChosenTempSuffixes()() : std::string(suffix);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -96,6 +101,8 @@ std::vector<Ref<FileType>>& FileTypeRegistry() {
 }
 
 }  // namespace
+
+void SetSaveTempSuffixes(std::function<std::string()> next) { ChosenTempSuffixes() = std::move(next); }
 
 FolderItem::FolderItem(fs::path path) : path_(std::move(path)) {}
 

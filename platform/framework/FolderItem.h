@@ -2,6 +2,7 @@
 // Files and folders, their binary streams and the program's file types.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ class FolderItem {
  private:
   std::filesystem::path path_;
 };
+
+// The suffixes a save tries, in turn, for its temporary file beside the file
+// it replaces (random ones unless a test chooses them; an empty function
+// brings the random ones back).
+void SetSaveTempSuffixes(std::function<std::string()> next);
 
 // Big-endian; ReadShort extends the sign; true is written as 1 and any
 // non-zero byte reads as true; a read past the end yields 0, "" or false.

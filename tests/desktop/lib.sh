@@ -176,6 +176,7 @@ qb_pref_bytes() { od -An -tx1 "$QB_PREF" 2>/dev/null | tr -d ' \n'; }
 
 qb_session() {
   qb_session_start --compositor "$@" || qb_abort "the X session did not start"
+  qb_session_track_work "$QB_WORK"
   _qb_traps   # qb_session_start put its own in place
 }
 

@@ -6,7 +6,9 @@
 #   ProcessPref holds the change);
 # - "Kill Process" refused by the system (kill() fails with EPERM) shows
 #   "Can't kill the process. 1" in a message box that waits: the palette stays
-#   as it is until the box's OK, and fades out after it.
+#   as it is until the box's OK, and fades out after it; the box is modal, so a
+#   click on the palette meanwhile (on xlogo's quit badge) does nothing, then
+#   or after the OK.
 #
 #   test_dialogs.sh <path to Quillbar> <path to qb_no_kill>
 set -uo pipefail
@@ -72,10 +74,14 @@ qb_check "the box stands above the palette and its name tip" \
 palette_intact() { [[ $(qb_window ProcessWin) == "$pal" ]] && _qb_opacity_at_least "$pal" 100; }
 qb_check "the palette stays, opaque, while the box waits" qb_not qb_wait 2 qb_not palette_intact
 qb_shot kill-refused >/dev/null
-qb_check "xlogo still runs" qb_running "$XLOGO_PID"
+# The badge is the 14-pixel square in the hovered icon's top-left corner.
+qb_click $((PX + QB_MARGIN + 7)) $((PY + QB_MARGIN + 7))
 qb_box_return "$box"
 qb_check "Return is the box's OK" qb_wait 5 qb_not qb_window_of_type DIALOG
 qb_check "... after which the palette fades out" closed "$pal" 10
+# A click the box did not stop would quit xlogo within moments.
+qb_check "xlogo still runs: the click on its badge while the box was up went nowhere" \
+  qb_not qb_wait 3 qb_not qb_running "$XLOGO_PID"
 
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 qb_finish

@@ -5,17 +5,24 @@
 # else to the window that had the focus before the click (xev's), whatever
 # the chord's keys add, and the focus stays there:
 # - xev sees F11 pressed and released with no modifier in its state, no
-#   XF86Switch_VT_* (Control+Alt+F11), and no other key but modifiers.
+#   XF86Switch_VT_* (Control+Alt+F11), and no other key but modifiers;
+# - afterwards the chord's keys are down again as the user holds them, and
+#   the palette stays;
+# - Caps Lock, held down with the chord (its press locked it), is not pressed
+#   again: once every key is let go, Caps Lock is still locked.
 # The chord is the default one, Super+Alt+Control.
 #
-#   test_keys.sh <path to Quillbar>
+#   test_keys.sh <path to Quillbar> <path to qb_keys_down>
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=SCRIPTDIR/lib.sh
 source "$here/lib.sh"
 
 qb_begin desktop_keys "${1:-}"
+keys_down=${2:-}
+[[ -x $keys_down ]] || qb_abort "no qb_keys_down given: '$keys_down'"
 chord=(super alt ctrl)
+held=("${chord[@]}" Caps_Lock)
 qb_bundle "$QB_DEFAULT_PREF"
 qb_session --tray
 
@@ -56,25 +63,43 @@ keys() {
     }'
 }
 
-xdo keydown "${chord[@]}"
+# The keys the server holds down now (the chord's as xdotool names them, the left ones).
+held_now() {
+  local down
+  down=$("$keys_down") || return 1
+  grep -qx Super_L <<<"$down" && grep -qx Alt_L <<<"$down" && grep -qx Control_L <<<"$down" &&
+    grep -qx Caps_Lock <<<"$down"
+}
+caps_locked() {
+  local mask
+  mask=$("$keys_down" | sed -n 's/^locked //p')
+  [[ -n $mask ]] && ((mask & 0x2))
+}
+
+xdo keydown "${held[@]}"
 if ! qb_palette 5; then
-  xdo keyup "${chord[@]}"
+  xdo keyup "${held[@]}"
   qb_abort "the chord (${chord[*]}) shows no palette"
 fi
 if ! strip=$(qb_wait_window OptionFunctionWin 5) || ! qb_geometry "$strip"; then
-  xdo keyup "${chord[@]}"
+  xdo keyup "${held[@]}"
   qb_abort "no quick-actions strip"
 fi
+qb_check "the chord and Caps Lock are held before the click" held_now
 qb_click $((GX + 3 * 25 + 12)) $((GY + 12))   # the Exposé column
 qb_wait 5 grep -q 'F11\|XF86Switch_VT' "$QB_WORK/xev.log"
 qb_shot after-click >/dev/null
-xdo keyup "${chord[@]}"
+qb_check "the chord's keys and Caps Lock are down again after the keystroke" qb_wait 5 held_now
+qb_check "... and the palette stays" test "$(qb_window ProcessWin)" = "$PAL"
+xdo keyup "${held[@]}"
 qb_wait_no_window ProcessWin 10
+qb_check "Caps Lock is still locked once every key is let go" caps_locked
+xdo key Caps_Lock
 cp "$QB_WORK/xev.log" "$ARTEFACT_DIR/${QB_NAME}_xev.log"
 keys >"$QB_WORK/keys.txt"
 qb_note "xev saw: $(tr '\n' ';' <"$QB_WORK/keys.txt")"
 
-modifier='(Super|Alt|Meta|Control|Shift|Hyper)_[LR]|ISO_Level3_Shift|Mode_switch'
+modifier='(Super|Alt|Meta|Control|Shift|Hyper)_[LR]|ISO_Level3_Shift|Mode_switch|Caps_Lock'
 others() { grep -vE " ($modifier)\$" "$QB_WORK/keys.txt"; }
 # No Shift, Control, Alt (Mod1) or Super (Mod4) in the state.
 plain() { ((($1 & 0x4d) == 0)); }

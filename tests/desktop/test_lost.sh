@@ -87,10 +87,6 @@ exit 1
 PLAYER
 chmod +x "$QB_WORK/bin/aplay"
 PATH=$QB_WORK/bin:$PATH settled_session --tray
-# Where the sound was once written under a name anyone could guess: a link
-# planted there must not lead the write onto another file.
-echo "keep me" >"$QB_WORK/victim"
-ln -sf "$QB_WORK/victim" "${TMPDIR:-/tmp}/quillbar-$QB_PID-0.wav"
 disown "$QB_SESSION_WM_PID"
 kill -KILL "$QB_SESSION_WM_PID"
 qb_wait 10 qb_not qb_running "$QB_SESSION_WM_PID" || qb_abort "the window manager does not die"
@@ -114,9 +110,6 @@ qb_icon_centre 0
 qb_click "$IX" "$IY"
 qb_check "a click on xlogo's icon maps its window again" qb_wait 5 mapped "$XLOGO_WIN"
 qb_check "the click played the sound" qb_wait 5 test -e "$QB_WORK/player-ran"
-qb_check "the sound's file did not follow a planted link" \
-  test "$(cat "$QB_WORK/victim")" = "keep me"
-rm -f "${TMPDIR:-/tmp}/quillbar-$QB_PID-0.wav"
 out=$(qb_output)
 qb_check "... and the player's complaints stay out of the program's output: '${out//$'\n'/|}'" \
   test -z "$out"

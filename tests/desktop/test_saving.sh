@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2317 # the little functions run through qb_check and qb_wait
 # End to end, where a save of ProcessPref goes:
-# - a link planted beside it under the name the temporary file once had
-#   (ProcessPref.new-PID) is not followed: the donation window's Close writes
-#   ProcessPref itself, a plain file, and the link's target is untouched;
+# - at the first start the donation window's Close writes ProcessPref itself,
+#   a plain file, and leaves nothing else beside it (what lies at the save's
+#   temporary name is the unit tests' to plant: the name is random);
 # - a ProcessPref the user may write, in a folder the user may not, is
 #   rewritten in place when the palette is moved. Run as root, the program runs
 #   as an unprivileged uid of the test's own (setpriv), since root writes
@@ -19,20 +19,20 @@ qb_begin desktop_saving "${1:-}"
 qb_session --tray
 pref_is() { [[ $(qb_pref_bytes) == "$1" ]]; }
 
-# --- a link planted at the temporary file's old name -----------------------------
+# --- the first save -------------------------------------------------------------
 qb_bundle ""
-printf victim >"$QB_WORK/victim"
 qb_start
 donation=$(qb_wait_window DonationwareInfoWin 30) || qb_abort "no donation window at the first start"
-ln -s "$QB_WORK/victim" "$QB_PREF.new-$QB_PID"
+before=$(LC_ALL=C ls -A "${QB_EXE%/*}")
 qb_geometry "$donation" || qb_abort "the donation window has no geometry"
 qb_click $((GX + 258)) $((GY + 333))   # "Close"
 qb_check "Close closes the donation window" qb_wait_no_window DonationwareInfoWin 10
 qb_wait 5 pref_is "$QB_DEFAULT_PREF_HEX"
 qb_check "... and writes the default ProcessPref: $(qb_pref_bytes)" pref_is "$QB_DEFAULT_PREF_HEX"
-qb_check "ProcessPref is a plain file, not the planted link" test -f "$QB_PREF" -a ! -L "$QB_PREF"
-qb_check "the planted link's target is untouched: $(cat "$QB_WORK/victim")" \
-  test "$(cat "$QB_WORK/victim")" = victim
+qb_check "ProcessPref is a plain file" test -f "$QB_PREF" -a ! -L "$QB_PREF"
+after=$(LC_ALL=C ls -A "${QB_EXE%/*}")
+qb_check "nothing else was left beside it: '${after//$'\n'/ }'" \
+  test "$after" = "$(printf '%s\n' "$before" ProcessPref | sed "/^$/d" | LC_ALL=C sort)"
 qb_check "SIGTERM ends Quillbar with status 0" qb_stop
 
 # --- a folder the user cannot write ------------------------------------------------

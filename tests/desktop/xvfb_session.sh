@@ -12,18 +12,29 @@
 #   qb_session_start_wm WM                     starts that window manager in a running
 #                                              session (after another went, or none ran)
 #   qb_session_track PID                       stop PID with the session too
+#   qb_session_track_work DIR                  remove DIR too if the caller dies
+#                                              without stopping the session
 #   QB_SESSION_XVFB_PID, QB_SESSION_WM_PID      the server's and the window manager's
 #                                              processes ("" for none), for tests that
 #                                              take them away
 #   qb_session_screenshot NAME                 $ARTEFACT_DIR/NAME.png; prints the path
 #   qb_session_stop                            stops everything started, newest first
+#   qb_session_release                         leaves the session running past the
+#                                              caller; QB_SESSION_RECORD stops it
+#                                              (session_guard.pl stop RECORD)
+#   qb_record_new FILE, qb_record_pid FILE PID  a record of processes, each with its
+#                                              start time, for session_guard.pl
 #
 # QB_SESSION_SERVER_ARGS adds arguments to Xvfb's (e.g. "-listen tcp").
 #
 # qb_session_start installs EXIT/INT/TERM/HUP traps that call qb_session_stop, so
 # nothing outlives the shell that sourced this. A caller with its own cleanup
-# calls qb_session_stop from it. Every wait is bounded; a start that fails stops
-# what it had started and returns non-zero with the reason on stderr.
+# calls qb_session_stop from it. A shell killed outright runs no trap: a guard
+# (session_guard.pl) that sees the shell go stops the session then, each piece
+# with its process group (what a piece started goes with it), and removes its
+# folders. Every process is recorded with its start time, so a pid that names
+# another process by then is left alone. Every wait is bounded; a start that
+# fails stops what it had started and returns non-zero with the reason on stderr.
 
 _qb_session_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 : "${ARTEFACT_DIR:=${BUILD_DIR:-$_qb_session_repo/build}/test-artefacts}"
@@ -31,8 +42,12 @@ _qb_session_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 : "${QB_SESSION_TIMEOUT:=20}"    # seconds allowed for each piece to come up
 : "${QB_WM:=openbox}"
 
+_qb_session_guard=$_qb_session_repo/tests/desktop/session_guard.pl
 QB_SESSION_PIDS=()
 QB_SESSION_DIR=
+QB_SESSION_RECORD=
+QB_SESSION_GUARD_PID=
+QB_SESSION_GUARD_START=
 QB_SESSION_DISPLAY=
 QB_SESSION_XVFB_PID=
 QB_SESSION_WM_PID=
@@ -55,7 +70,6 @@ _qb_wait_until() {
 }
 
 _qb_alive() { kill -0 "$1" 2>/dev/null; }
-_qb_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 _qb_display_ready() { timeout 5 xdpyinfo >/dev/null 2>&1; }
 
@@ -86,7 +100,7 @@ _qb_start_piece() { # NAME READY-CHECK... -- COMMAND...
   shift
   perl -e "$_qb_own_group" "$@" >"$QB_SESSION_DIR/$name.log" 2>&1 </dev/null &
   local pid=$!
-  QB_SESSION_PIDS+=("$pid")
+  qb_session_track "$pid"
   if ! _qb_wait_until "$QB_SESSION_TIMEOUT" _qb_piece_ready "$pid" "${check[@]}"; then
     _qb_log "$name did not come up within ${QB_SESSION_TIMEOUT}s; its log:"
     sed 's/^/  /' "$QB_SESSION_DIR/$name.log" >&2 || true
@@ -101,7 +115,28 @@ _qb_piece_ready() { # PID CHECK...: a piece that died is never ready
   "$@"
 }
 
-qb_session_track() { QB_SESSION_PIDS+=("$1"); }
+# The process's start time (/proc/PID/stat field 22), which a reused pid does not share.
+_qb_start_time() {
+  local stat fields
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  read -ra fields <<<"${stat##*) }"
+  echo "${fields[19]}"
+}
+
+# qb_record_new FILE / qb_record_pid FILE PID: a record session_guard.pl stops.
+qb_record_new() { echo "boot $(cat /proc/sys/kernel/random/boot_id)" >"$1"; }
+qb_record_pid() {
+  local start
+  start=$(_qb_start_time "$2") && echo "pid $2 $start" >>"$1"
+  return 0
+}
+
+qb_session_track() {
+  QB_SESSION_PIDS+=("$1")
+  qb_record_pid "$QB_SESSION_RECORD" "$1"
+}
+
+qb_session_track_work() { echo "work $1" >>"$QB_SESSION_RECORD"; }
 
 qb_session_start() {
   local compositor=0 tray=0 arg
@@ -124,6 +159,15 @@ qb_session_start() {
 
   QB_SESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qb-session.XXXXXX")
   mkdir -m 700 "$QB_SESSION_DIR/runtime"
+  QB_SESSION_RECORD=$QB_SESSION_DIR/record
+  qb_record_new "$QB_SESSION_RECORD"
+  echo "dir $QB_SESSION_DIR" >>"$QB_SESSION_RECORD"
+  # The guard watches this shell (a subshell's session goes with the subshell);
+  # $BASHPID is read out here, for inside $(...) it names the substitution's.
+  local shell=$BASHPID
+  QB_SESSION_GUARD_PID=$(perl "$_qb_session_guard" watch "$QB_SESSION_RECORD" "$shell" \
+    </dev/null 2>/dev/null)
+  QB_SESSION_GUARD_START=$(_qb_start_time "$QB_SESSION_GUARD_PID") || QB_SESSION_GUARD_PID=
 
   # Xvfb picks a free display itself and writes its number once it accepts clients.
   # It and the other pieces get a process group of their own, so a Ctrl-C in the
@@ -134,7 +178,7 @@ qb_session_start() {
   read -ra server_args <<<"${QB_SESSION_SERVER_ARGS:-}"
   perl -e "$_qb_own_group" Xvfb -displayfd 3 -screen 0 "$QB_SESSION_GEOMETRY" -nolisten tcp -noreset \
     "${server_args[@]}" 3>"$numfile" >"$QB_SESSION_DIR/Xvfb.log" 2>&1 </dev/null &
-  QB_SESSION_PIDS+=("$!")
+  qb_session_track "$!"
   QB_SESSION_XVFB_PID=$!
   if ! _qb_wait_until "$QB_SESSION_TIMEOUT" _qb_piece_ready "$!" test -s "$numfile"; then
     _qb_log "Xvfb did not start; its log:"
@@ -156,15 +200,14 @@ qb_session_start() {
   export QT_QPA_PLATFORM=xcb
 
   # A private session bus, so nothing auto-launches a stray one on our display.
-  # What it starts on demand (xfwm4's settings daemon, xfconfd) keeps its
-  # settings in the session's home, not the caller's.
+  # Not forked off: a child in a group of its own, so the services it starts
+  # (xfconfd under xfwm4) stay in its group and go with it. What it starts keeps
+  # its settings in the session's home, not the caller's.
   mkdir -p "$QB_SESSION_DIR/home"
-  local bus
-  if bus=$(timeout 10 env HOME="$QB_SESSION_DIR/home" XDG_CONFIG_HOME="$QB_SESSION_DIR/home/.config" \
-      dbus-daemon --session --fork --nopidfile \
-      --address="unix:path=$QB_SESSION_DIR/bus" --print-address=1 --print-pid=1 2>/dev/null); then
-    export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
-    QB_SESSION_PIDS+=("${bus##*$'\n'}")
+  if _qb_start_piece dbus-daemon test -S "$QB_SESSION_DIR/bus" -- \
+      env HOME="$QB_SESSION_DIR/home" XDG_CONFIG_HOME="$QB_SESSION_DIR/home/.config" \
+      dbus-daemon --session --nofork --nopidfile --address="unix:path=$QB_SESSION_DIR/bus"; then
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$QB_SESSION_DIR/bus
   else
     _qb_log "no D-Bus session bus (dbus-daemon failed); going on without one"
     export DBUS_SESSION_BUS_ADDRESS=disabled:
@@ -213,25 +256,37 @@ qb_session_screenshot() {
   fi
 }
 
+# The guard stands down: nothing stops the session when this shell ends.
+_qb_guard_off() {
+  [[ -n $QB_SESSION_GUARD_PID ]] || return 0
+  # Not a child of ours: known by its start time too.
+  if [[ $(_qb_start_time "$QB_SESSION_GUARD_PID") == "$QB_SESSION_GUARD_START" ]]; then
+    kill -TERM "$QB_SESSION_GUARD_PID" 2>/dev/null || true
+  fi
+  QB_SESSION_GUARD_PID=
+  QB_SESSION_GUARD_START=
+}
+
+qb_session_release() {
+  _qb_guard_off
+  trap - EXIT INT TERM HUP
+}
+
+# The guard stays on until the end: a shell killed during its stop (a
+# timeout's SIGTERM, then SIGKILL) leaves the rest to the guard.
 qb_session_stop() {
-  local i pid
-  # Politely and newest first, so clients leave before their X server does;
-  # each gets 2 s, then whatever is left goes by force.
-  for ((i = ${#QB_SESSION_PIDS[@]} - 1; i >= 0; i--)); do
-    pid=${QB_SESSION_PIDS[i]}
-    kill -TERM "$pid" 2>/dev/null || continue
-    _qb_wait_until 2 _qb_gone "$pid" || true
-  done
-  for pid in "${QB_SESSION_PIDS[@]}"; do
-    kill -KILL "$pid" 2>/dev/null || true
-  done
-  # Reap our own children quietly; the bus was forked off and is not one of them.
+  if [[ -n $QB_SESSION_RECORD && -e $QB_SESSION_RECORD ]]; then
+    perl "$_qb_session_guard" stop "$QB_SESSION_RECORD" || true
+  fi
+  # Reap our own children quietly.
   wait "${QB_SESSION_PIDS[@]}" 2>/dev/null || true
   QB_SESSION_PIDS=()
   if [[ -n $QB_SESSION_DIR ]]; then
     rm -rf "$QB_SESSION_DIR"
   fi
+  _qb_guard_off
   QB_SESSION_DIR=
+  QB_SESSION_RECORD=
   QB_SESSION_DISPLAY=
   # shellcheck disable=SC2034 # for the tests
   QB_SESSION_XVFB_PID='' QB_SESSION_WM_PID=''

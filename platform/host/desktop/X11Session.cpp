@@ -756,6 +756,25 @@ WindowId Session::PointerTopLevel() {
   return child;
 }
 
+// The modifier keys down now, the user's chord among them, as the rule for
+// a script's keystroke takes them.
+static std::vector<rules::HeldKey> HeldModifierKeys(Display* d) {
+  std::vector<rules::HeldKey> held;
+  char down[32] = {};
+  XQueryKeymap(d, down);
+  const std::vector<bool> synthetic = KeysHeldOn(d, true);
+  if (XModifierKeymap* map = XGetModifierMapping(d)) {
+    for (int i = 0; i < 8 * map->max_keypermod; ++i) {
+      const KeyCode c = map->modifiermap[i];
+      if (c == 0 || !(down[c / 8] & (1 << (c % 8)))) continue;
+      const KeySym k = XkbKeycodeToKeysym(d, c, 0, 0);
+      held.push_back({c, k == XK_Caps_Lock || k == XK_Shift_Lock || k == XK_Num_Lock, synthetic[c]});
+    }
+    XFreeModifiermap(map);
+  }
+  return held;
+}
+
 bool Session::SendKey(const std::string& keysym, const Modifiers& mods, const KeyTarget& target) {
   Display* d = d_->dpy;
   if (!d) return false;
@@ -766,35 +785,19 @@ bool Session::SendKey(const std::string& keysym, const Modifiers& mods, const Ke
   const KeyCode key = XKeysymToKeycode(d, sym);
   if (key == 0) return false;
 
-  // The modifier keys down now, the user's chord among them: they must not
-  // add to the keystroke (Control and Alt with F11 switch the console).
-  std::vector<KeyCode> userHeld;
-  char down[32] = {};
-  XQueryKeymap(d, down);
-  if (XModifierKeymap* map = XGetModifierMapping(d)) {
-    for (int i = 0; i < 8 * map->max_keypermod; ++i) {
-      const KeyCode c = map->modifiermap[i];
-      if (c == 0 || !(down[c / 8] & (1 << (c % 8)))) continue;
-      // A lock key pressed again would toggle its lock.
-      const KeySym k = XkbKeycodeToKeysym(d, c, 0, 0);
-      if (k == XK_Caps_Lock || k == XK_Shift_Lock || k == XK_Num_Lock) continue;
-      if (std::find(userHeld.begin(), userHeld.end(), c) == userHeld.end()) userHeld.push_back(c);
-    }
-    XFreeModifiermap(map);
-  }
-  const std::vector<bool> synthetic = KeysHeldOn(d, true);
-
-  std::vector<KeyCode> held;
+  const std::vector<rules::HeldKey> held = HeldModifierKeys(d);
+  std::vector<unsigned> own;
   auto hold = [&](bool on, KeySym s) {
     if (!on) return;
-    if (KeyCode c = XKeysymToKeycode(d, s)) held.push_back(c);
+    if (KeyCode c = XKeysymToKeycode(d, s)) own.push_back(c);
   };
   hold(mods.super, XK_Super_L);
   hold(mods.control, XK_Control_L);
   hold(mods.alt, XK_Alt_L);
   hold(mods.shift, XK_Shift_L);
+  const rules::KeystrokeSteps steps = rules::PlanKeystroke(held, own, key);
 
-  for (KeyCode c : userHeld) XTestFakeKeyEvent(d, c, False, CurrentTime);
+  for (unsigned c : steps.release) XTestFakeKeyEvent(d, c, False, CurrentTime);
   switch (target.how) {
     case KeyTarget::How::AsItIs:
       break;
@@ -805,24 +808,16 @@ bool Session::SendKey(const std::string& keysym, const Modifiers& mods, const Ke
       XSetInputFocus(d, d_->root, RevertToPointerRoot, CurrentTime);
       break;
   }
-  for (KeyCode c : held) XTestFakeKeyEvent(d, c, True, CurrentTime);
-  XTestFakeKeyEvent(d, key, True, CurrentTime);
-  XTestFakeKeyEvent(d, key, False, CurrentTime);
-  for (auto it = held.rbegin(); it != held.rend(); ++it) {
-    XTestFakeKeyEvent(d, *it, False, CurrentTime);
-  }
+  for (const rules::KeyEvent& e : steps.send)
+    XTestFakeKeyEvent(d, e.code, e.press ? True : False, CurrentTime);
   if (target.how == KeyTarget::How::Desktop && target.pointerRootAfter)
     XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
-  // Held again as the user holds them. A real keyboard's key that the user
-  // let go before this press would stay down on the XTest keyboard: once the
-  // press is in, such a key is let go again. (A release after it lets go of
-  // the key as usual.)
-  for (KeyCode c : userHeld) XTestFakeKeyEvent(d, c, True, CurrentTime);
+  for (unsigned c : steps.pressAgain) XTestFakeKeyEvent(d, c, True, CurrentTime);
+  // A real keyboard's key that the user let go before this press would stay
+  // down on the XTest keyboard: once the press is in, it is let go again.
   XSync(d, False);
-  const std::vector<bool> real = KeysHeldOn(d, false);
-  for (KeyCode c : userHeld) {
-    if (!synthetic[c] && !real[c]) XTestFakeKeyEvent(d, c, False, CurrentTime);
-  }
+  for (unsigned c : rules::LetGoAgain(held, KeysHeldOn(d, false)))
+    XTestFakeKeyEvent(d, c, False, CurrentTime);
   XFlush(d);
   return true;
 }

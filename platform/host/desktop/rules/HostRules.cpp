@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -51,6 +52,33 @@ KeyRoute RouteKeys(const KeyFocus& now, bool pointerOverOwn, const KeyFocus& use
       break;
   }
   return KeyRoute::AsItIs;  // the user's keyboard goes nowhere; so do the keys
+}
+
+KeystrokeSteps PlanKeystroke(const std::vector<HeldKey>& held, const std::vector<unsigned>& own,
+                             unsigned key) {
+  KeystrokeSteps steps;
+  for (const HeldKey& h : held) {
+    if (h.lock || h.code == 0) continue;
+    if (std::find(steps.release.begin(), steps.release.end(), h.code) != steps.release.end())
+      continue;  // a key under two modifiers
+    steps.release.push_back(h.code);
+  }
+  for (unsigned c : own) steps.send.push_back({c, true});
+  steps.send.push_back({key, true});
+  steps.send.push_back({key, false});
+  for (auto c = own.rbegin(); c != own.rend(); ++c) steps.send.push_back({*c, false});
+  steps.pressAgain = steps.release;
+  return steps;
+}
+
+std::vector<unsigned> LetGoAgain(const std::vector<HeldKey>& held, const std::vector<bool>& realDown) {
+  std::vector<unsigned> out;
+  for (unsigned c : PlanKeystroke(held, {}, 0).pressAgain) {
+    const auto h = std::find_if(held.begin(), held.end(), [c](const HeldKey& k) { return k.code == c; });
+    const bool real = c < realDown.size() && realDown[c];
+    if (!h->synthetic && !real) out.push_back(c);
+  }
+  return out;
 }
 
 bool MayActOn(int pid, int self, long ownerUid, long userUid) {

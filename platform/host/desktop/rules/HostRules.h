@@ -3,6 +3,7 @@
 // is, which processes may be acted on, a process's executable and start, and
 // the URI of a file. Kept apart so that tests and fuzzers reach them directly.
 #include <string>
+#include <vector>
 
 namespace qb::rules {
 
@@ -36,6 +37,33 @@ struct KeyFocus {
 // or, when that is no window that can have it, to the desktop (the root).
 enum class KeyRoute { AsItIs, BackToUser, ToDesktop };
 KeyRoute RouteKeys(const KeyFocus& now, bool pointerOverOwn, const KeyFocus& user);
+
+// A script's keystroke while the user holds modifier keys (the chord), in
+// named steps: the held modifiers are read, released so that they add nothing
+// to the keystroke, the keystroke goes out with its own modifiers, and the
+// held ones are pressed again, as the user still holds them. Key codes are
+// the server's.
+struct HeldKey {
+  unsigned code = 0;
+  bool lock = false;       // Caps, Shift or Num Lock: pressed again, it toggles its lock
+  bool synthetic = false;  // held on the XTest keyboard (a script's keydown), not a real one
+};
+struct KeyEvent {
+  unsigned code = 0;
+  bool press = false;
+  bool operator==(const KeyEvent&) const = default;
+};
+struct KeystrokeSteps {
+  std::vector<unsigned> release;     // the held modifiers, lock keys left alone
+  std::vector<KeyEvent> send;        // its own modifiers down in order, the key, then up
+  std::vector<unsigned> pressAgain;  // what was released, as it was held
+};
+KeystrokeSteps PlanKeystroke(const std::vector<HeldKey>& held, const std::vector<unsigned>& own,
+                             unsigned key);
+// Once pressed again: the keys the user let go of meanwhile on a real
+// keyboard (`realDown`, by code, says what it holds now), which the XTest
+// keyboard would otherwise hold for ever. A script's own keydown stays.
+std::vector<unsigned> LetGoAgain(const std::vector<HeldKey>& held, const std::vector<bool>& realDown);
 
 // The last part of a path: the file's own name.
 std::string BaseName(const std::string& path);
