@@ -57,7 +57,7 @@ class DesktopHost final : public Host {
   void SetCursor(bool finger) override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
-  void ScreenSize(int& width, int& height) override;
+  HostRect MainScreen() override;
   void PlaySound(const std::vector<uint8_t>& bytes) override;
   std::string LocalAddress() override;
   void MsgBox(const std::string& message) override;

@@ -79,12 +79,14 @@ void DesktopHost::SetClipboardText(const std::string& text) {
   QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
 }
 
-void DesktopHost::ScreenSize(int& width, int& height) {
-  width = height = 0;
-  if (QScreen* s = QGuiApplication::primaryScreen()) {
-    width = s->geometry().width();
-    height = s->geometry().height();
-  }
+HostRect DesktopHost::MainScreen() {
+  // Qt keeps its screens to RandR's monitors as they change: its primary
+  // screen is the primary monitor, the first monitor when none is marked
+  // primary, and the whole root where RandR names no monitor.
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return {};
+  const QRect g = s->geometry();
+  return {g.x(), g.y(), g.width(), g.height()};
 }
 
 void DesktopHost::PlaySound(const std::vector<uint8_t>& bytes) {
