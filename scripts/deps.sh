@@ -23,6 +23,8 @@ PACKAGES=(
   # leaves an error window (xmessage) on the desktop
   hsetroot
   xdotool x11-apps x11-utils xclip imagemagick xterm
+  # two monitors for the desktop tests: Xorg's dummy video driver, arranged by xrandr
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   dbus-x11 procps
   # the program's thread stacks when a desktop test gives up
   gdb
