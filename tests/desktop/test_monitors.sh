@@ -9,7 +9,8 @@
 # - the About and preferences windows open centred on it;
 # - after the monitors change while the program runs (the other monitor
 #   becomes the primary one, elsewhere), the palette shown from the tray and
-#   the About window open centred on the new primary monitor.
+#   the About window open centred on the new primary monitor;
+# - with no monitor marked primary, the palette opens on the one at the origin.
 #
 #   test_monitors.sh <path to Quillbar.app/Contents/MacOS/Quillbar>
 set -uo pipefail
@@ -24,10 +25,10 @@ QB_SESSION_SERVER=xorg-dual qb_session --tray
 
 ABOUT_ITEM=2 PREFS_ITEM=3   # in the tray menu's File menu
 
-# The primary monitor: MX MY MW MH.
+# The primary monitor (or the first that matches PATTERN): MX MY MW MH.
 primary() {
   local line
-  line=$(timeout 5 xrandr --listmonitors 2>/dev/null | grep -m1 ' +\*') || return 1
+  line=$(timeout 5 xrandr --listmonitors 2>/dev/null | grep -m1 -E "${1:- \+\*}") || return 1
   [[ $line =~ \ ([0-9]+)/[0-9]+x([0-9]+)/[0-9]+\+([0-9]+)\+([0-9]+) ]] || return 1
   MW=${BASH_REMATCH[1]} MH=${BASH_REMATCH[2]} MX=${BASH_REMATCH[3]} MY=${BASH_REMATCH[4]}
 }
@@ -61,24 +62,34 @@ qb_check "the splash opens centred across the primary monitor, 50 pixels above i
   qb_wait 2 splash_placed "$splash" || qb_note "splash at ${GX},${GY} ${GW}x${GH}"
 qb_wait_no_window StartWin 15 || qb_abort "the splash window stays"
 qb_wait 2 qb_window ProcessWin >/dev/null
-qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"
-qb_wait_palette_closed 15 || qb_abort "the palette stays while xlogo is active"
 
 # --- the palette by the chord ----------------------------------------------------
-xdo keydown super alt ctrl >/dev/null
-if qb_palette 10; then
-  qb_check "the palette opens centred across the primary monitor and wholly on it" \
-    placed "$PAL" || qb_note "palette at ${PX},${PY} ${PW}x${PH}"
+# With xlogo active, holds the chord and checks the palette it shows, then
+# runs CHECK... while the chord is still held.
+palette_by_chord() { # WHERE [CHECK...]
+  local where=$1
+  shift
+  qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"
+  qb_wait_palette_closed 15 || qb_abort "the palette stays while xlogo is active"
+  xdo keydown super alt ctrl >/dev/null
+  if qb_palette 10; then
+    qb_check "the palette by the chord opens centred across $where, wholly on it" placed "$PAL" ||
+      qb_note "palette at ${PX},${PY} ${PW}x${PH}"
+    "$@"
+  else
+    qb_fail "the chord shows no palette ($where)"
+  fi
+  xdo keyup super alt ctrl >/dev/null
+}
+strip_under() { placed "$1" && ((GY == PY + PH)); }
+top_and_strip() {
   qb_check "the saved top above the primary monitor brings the palette to its top" \
     test "$PY" -eq "$MY"
-  strip_under() { placed "$1" && ((GY == PY + PH)); }
   qb_check "the strip stands on the primary monitor, centred, under the palette" \
     strip_under "$(qb_window OptionFunctionWin)" || qb_note "strip at ${GX},${GY} ${GW}x${GH}"
   qb_shot palette-by-chord >/dev/null
-else
-  qb_fail "the chord shows no palette"
-fi
-xdo keyup super alt ctrl >/dev/null
+}
+palette_by_chord "the primary monitor" top_and_strip
 qb_wait_palette_closed 15 || qb_abort "the palette stays after the chord"
 
 # --- About and Preferences ---------------------------------------------------------
@@ -127,6 +138,12 @@ else
   qb_fail "the tray icon shows no palette after the change"
 fi
 about_centred "after the change"
+
+# --- none primary: the monitor at the origin ----------------------------------------
+timeout 5 xrandr --noprimary || qb_abort "xrandr cannot unmark the primary monitor"
+primary '\+0\+0 ' || qb_abort "no monitor at the origin"
+qb_note "none primary, at the origin ${MW}x${MH}+${MX}+${MY}"
+palette_by_chord "the monitor at the origin, none being primary"
 
 qb_check "Quillbar quits cleanly on SIGTERM" qb_stop
 qb_finish
