@@ -9,7 +9,8 @@
 # - the About and preferences windows open centred on it;
 # - after the monitors change while the program runs (the other monitor
 #   becomes the primary one, elsewhere), the palette shown from the tray and
-#   the About window open centred on the new primary monitor;
+#   the About window and the donation window it opens open centred on the new
+#   primary monitor;
 # - with no monitor marked primary, the palette opens on the one at the origin.
 #
 #   test_monitors.sh <path to Quillbar.app/Contents/MacOS/Quillbar>
@@ -99,18 +100,19 @@ opened() { # ROLE OPACITY: WIN
 close_about() { qb_click $((GX + 207)) $((GY + 262)) && qb_wait_no_window AboutWin 10; }   # "Close"
 cancel_prefs() { qb_click $((GX + 147)) $((GY + 184)) && qb_wait_no_window PrefWin 10; }  # "Cancel"
 
+# Opens About from the tray menu and checks it; its geometry stays in GX GY GW GH.
 about_centred() {
-  qb_tray_menu $ABOUT_ITEM || { qb_fail "the tray menu's About Quillbar... could not be chosen"; return; }
+  qb_tray_menu $ABOUT_ITEM || { qb_fail "the tray menu's About Quillbar... could not be chosen"; return 1; }
   if opened AboutWin 70; then
     qb_check "the About window opens centred on the primary monitor ($1)" qb_wait 2 centred "$WIN" ||
       qb_note "About at ${GX},${GY} ${GW}x${GH}"
-    qb_geometry "$WIN" && qb_check "its Close button closes it" close_about
+    qb_geometry "$WIN"
   else
     qb_fail "the About window does not open ($1)"
   fi
 }
 
-about_centred "as the program started"
+about_centred "as the program started" && qb_check "its Close button closes it" close_about
 qb_tray_menu $PREFS_ITEM || qb_fail "the tray menu's Preferences... could not be chosen"
 if opened PrefWin 100; then
   qb_check "the preferences window opens centred on the primary monitor" qb_wait 2 centred "$WIN" ||
@@ -137,7 +139,20 @@ if qb_palette_from_tray; then
 else
   qb_fail "the tray icon shows no palette after the change"
 fi
-about_centred "after the change"
+# Its "Make a Donation" opens the donation window.
+if about_centred "after the change"; then
+  qb_click $((GX + 207)) $((GY + 218))
+  if opened DonationwareInfoWin 70; then
+    qb_check "the donation window opens centred on the new primary monitor" qb_wait 2 centred "$WIN" ||
+      qb_note "donation window at ${GX},${GY} ${GW}x${GH}"
+    qb_geometry "$WIN" && qb_click $((GX + 258)) $((GY + 333))   # "Close"
+    qb_check "its Close closes it" qb_wait_no_window DonationwareInfoWin 10
+    # and shows the splash, which goes by itself
+    qb_wait_no_window StartWin 15 || qb_abort "the splash window stays"
+  else
+    qb_fail "About's \"Make a Donation\" opens no donation window"
+  fi
+fi
 
 # --- none primary: the monitor at the origin ----------------------------------------
 timeout 5 xrandr --noprimary || qb_abort "xrandr cannot unmark the primary monitor"
