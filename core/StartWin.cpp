@@ -26,7 +26,8 @@ void StartWin::Event_Open() {
   MakeImageMethod();
   OpenFadeCount();
   // 50 pixels above the vertical centre of the main screen; Left stays as placed.
-  SetTop(static_cast<int32_t>((Screen(0).Height - Height()) / 2.0 - 50));
+  const ScreenInfo s = Screen(0);
+  SetTop(static_cast<int32_t>(s.Top + (s.Height - Height()) / 2.0 - 50));
 }
 
 void StartWin::MakeImageMethod() {

@@ -55,7 +55,7 @@ void ProcessWin::Event_Open() {
   AutoFadeOutCount = kAutoFadeOutTicks;
   LoadCurrProcessMethod();
   // Always centred horizontally; a saved position gives only the top.
-  SetLeft(static_cast<int32_t>((Screen(0).Width - Width()) / 2.0));
+  SetLeft(CentredLeft());
   if (!(pref.WinLeft == 0 && pref.WinTop == 0)) SetTop(OnScreenTop(pref.WinTop));
   GlobalModule::ShowValue = true;
   EnterValue = CloseboxEnterValue = QuitIconEnterValue = RefreshValue = AboutTextEnterValue = false;
@@ -65,8 +65,14 @@ void ProcessWin::Event_Open() {
 int32_t ProcessWin::OnScreenTop(int32_t savedTop) const {
   // A palette dragged (partly) off the screen opens wholly on it, with
   // something left to grab; the file keeps the saved top until the next drag.
-  const int32_t lowest = Screen(0).Height - Height();
-  return std::max<int32_t>(0, std::min(savedTop, lowest));
+  const ScreenInfo s = Screen(0);
+  const int32_t lowest = s.Top + s.Height - Height();
+  return std::max<int32_t>(s.Top, std::min(savedTop, lowest));
+}
+
+int32_t ProcessWin::CentredLeft() const {
+  const ScreenInfo s = Screen(0);
+  return static_cast<int32_t>(s.Left + (s.Width - Width()) / 2.0);
 }
 
 void ProcessWin::Event_Paint(Graphics& /*g*/) { PaintMaskedImage(*this, pic); }
@@ -121,7 +127,9 @@ void ProcessWin::ShowOptionWinMethod() {
 void ProcessWin::PlaceOptionWin() {
   OptionFunctionWin& strip = Instance<OptionFunctionWin>();
   strip.SetLeft(static_cast<int32_t>(Left() + (Width() - strip.Width()) / 2.0));
-  if (Top() - 22 < strip.Height())
+  // The room above is counted on the main screen: over its top edge there
+  // may be no monitor at all.
+  if (Top() - Screen(0).Top - 22 < strip.Height())
     strip.SetTop(Top() + Height());
   else
     strip.SetTop(Top() - strip.Height());

@@ -118,6 +118,8 @@ class ProcessWin : public FadingWin {
   void PlaceOptionWin();
   // The saved top, kept within the main screen for this opening.
   int32_t OnScreenTop(int32_t savedTop) const;
+  // The Left that centres the palette across the main screen.
+  int32_t CentredLeft() const;
   bool ValidIndex(int32_t index) const {
     return index >= 0 && static_cast<size_t>(index) < ProcessInfoArr.size();
   }

@@ -72,7 +72,7 @@ void ProcessWin::MakeImageMethod() {
 
   SetHeight(H);
   SetWidth(W);
-  SetLeft(static_cast<int32_t>((Screen(0).Width - Width()) / 2.0));
+  SetLeft(CentredLeft());
   const PaletteRegions regions = Regions();
 
   sizedIcons_.resize(ProcessInfoArr.size());

@@ -11,7 +11,7 @@ PACKAGES=(
   # SVG icons: Qt's svg image plugin
   libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxres-dev libxtst-dev libxi-dev libxfixes-dev
+  libx11-dev libxres-dev libxtst-dev libxi-dev libxfixes-dev libxcb-randr0-dev
   # fuzzing (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # desktop tests and scripts/run.sh: a virtual display, window managers (openbox,
@@ -23,6 +23,8 @@ PACKAGES=(
   # leaves an error window (xmessage) on the desktop
   hsetroot
   xdotool x11-apps x11-utils xclip imagemagick xterm
+  # two monitors for the desktop tests: Xorg's dummy video driver, arranged by xrandr
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   dbus-x11 procps
   # the program's thread stacks when a desktop test gives up
   gdb

@@ -140,6 +140,35 @@ TEST_F(AboutPrefTest, AboutLinkOpensTheWebPageWhereverReleased) {
 
 // ---------------------------------------------------------------- dragging
 
+TEST_F(AboutPrefTest, AboutPreferencesAndDonationOpenCentredOnTheMainScreen) {
+  struct Row {
+    HostRect screen;
+    int about[2], pref[2], donation[2];  // left, top
+  };
+  // At the desktop's origin, as a primary monitor right of and below
+  // another, and as a smaller one: each opening follows the screen of its time.
+  const Row rows[] = {{{0, 0, 1440, 900}, {513, 304}, {529, 343}, {476, 268}},
+                      {{1280, 100, 1440, 900}, {1793, 404}, {1809, 443}, {1756, 368}},
+                      {{1024, 0, 1280, 800}, {1457, 254}, {1473, 293}, {1420, 218}}};
+  Boot();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "screen at " << r.screen.left << "," << r.screen.top);
+    sim.SetScreen(r.screen.left, r.screen.top, r.screen.width, r.screen.height);
+    sim.ChooseMenu("PrefMenu");
+    sim.ChooseMenu("AboutMenu");
+    ClickControl("AboutWin", Existing<AboutWin>()->FindControl("BevelButton1"));
+    for (auto [cls, at] : {std::pair{"AboutWin", r.about}, std::pair{"PrefWin", r.pref},
+                           std::pair{"DonationwareInfoWin", r.donation}}) {
+      const SimWindow* w = sim.FindWindow(cls);
+      ASSERT_NE(w, nullptr) << cls;
+      EXPECT_EQ(w->left, at[0]) << cls;
+      EXPECT_EQ(w->top, at[1]) << cls;
+      sim.RequestClose(cls);
+    }
+    sim.RequestClose("StartWin");  // the donation window's close shows the splash
+  }
+}
+
 TEST_F(AboutPrefTest, BackgroundDragMovesTheWindowControlsDoNot) {
   struct Case {
     const char* menu;

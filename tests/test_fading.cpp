@@ -48,16 +48,27 @@ TEST_F(FadingTest, SplashRunsFortyTwoTicksAndEndsStartup) {
   EXPECT_EQ(sim.Levels("StartWin"), Concat(Concat({300}, Range(200, 0, -10)), Range(0, 200, 10)));
 }
 
-TEST_F(FadingTest, SplashStandsFiftyPixelsAboveTheCentre) {
+TEST_F(FadingTest, SplashStandsFiftyPixelsAboveTheCentreOfTheMainScreen) {
   WritePrefBytes(kDefaultPref);
-  for (auto [height, top] : {std::pair{800, 286}, std::pair{768, 270}, std::pair{769, 270}}) {
-    sim.SetScreen(1024, height);
+  struct Row {
+    HostRect screen;
+    int left, top;
+  };
+  // Centred across the 1024-pixel screen; the main screen may stand anywhere
+  // on the desktop, and may change between two splashes.
+  const Row rows[] = {{{0, 0, 1024, 800}, 448, 286},     {{0, 0, 1024, 768}, 448, 270},
+                      {{0, 0, 1024, 769}, 448, 270},     {{1280, 0, 1024, 768}, 1728, 270},
+                      {{1280, 224, 1024, 800}, 1728, 510}, {{0, 0, 1024, 800}, 448, 286}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.screen.left << "," << r.screen.top << " "
+                                      << r.screen.width << "x" << r.screen.height);
+    sim.SetScreen(r.screen.left, r.screen.top, r.screen.width, r.screen.height);
     if (!Runtime::CurrentApplication()) Start();
     Instance<StartWin>();
     SimWindow* w = sim.FindWindow("StartWin");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->top, top) << height;
-    EXPECT_EQ(w->left, 448) << "centred across the 1024-pixel screen";
+    EXPECT_EQ(w->top, r.top);
+    EXPECT_EQ(w->left, r.left);
     EXPECT_EQ(w->height, 128);
     sim.RequestClose("StartWin");
   }

@@ -171,29 +171,51 @@ TEST_F(PaletteWindowTest, OpensCentredAtTheSavedTopWithTheStripAboveOrBelow) {
     int winLeft, winTop, top;
     int stripTop;  // 24 pixels above the palette, or when that leaves less than 22 above it, below
   };
-  // Without a saved position the top is where the framework centred the
-  // 447-pixel design on the 900-pixel screen. A saved top that would put the
-  // 160-pixel palette (partly) off the screen is brought within it.
+  // On the main screen: without a saved position the top is where the
+  // framework centred the 447-pixel design on the 900-pixel screen. A saved
+  // top that would put the 160-pixel palette (partly) off the screen is
+  // brought within it. Tops are counted from the screen's own top.
   const Row rows[] = {{0, 0, 226, 202},  {500, 0, 0, 160},    {0, 300, 300, 276},
                       {700, 45, 45, 205}, {1, 46, 46, 22},     {1, -1, 0, 160},
                       {1, -300, 0, 160},  {1, 740, 740, 716},  {1, 741, 740, 716},
                       {1, 884, 740, 716}, {1, 9000, 740, 716}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE(::testing::Message() << r.winLeft << "," << r.winTop);
-    // Closed by its frame, with its strip: the next palette places a new one.
-    sim.RequestClose("ProcessWin");
-    GlobalModule::MyPref->WinLeft = r.winLeft;
-    GlobalModule::MyPref->WinTop = r.winTop;
-    ProcessWin& pal = Instance<ProcessWin>();
-    const SimWindow* w = sim.FindWindow("ProcessWin");
-    const SimWindow* strip = sim.FindWindow("OptionFunctionWin");
-    ASSERT_NE(strip, nullptr);
-    ASSERT_EQ(pal.Height(), 160);
-    ASSERT_EQ(pal.Width(), 550);
-    EXPECT_EQ(w->top, r.top);
-    EXPECT_EQ(w->left, 445) << "centred on the 1440-pixel screen";
-    EXPECT_EQ(strip->left, 597) << "the 245-pixel strip centred on the palette";
-    EXPECT_EQ(strip->top, r.stripTop);
+  // The main screen at the desktop's origin, then as the primary monitor to
+  // the right of another and lower down, then back: each palette follows.
+  const HostRect screens[] = {{0, 0, 1440, 900}, {1280, 100, 1440, 900}, {0, 0, 1440, 900}};
+  for (const HostRect& s : screens) {
+    sim.SetScreen(s.left, s.top, s.width, s.height);
+    for (const Row& r : rows) {
+      SCOPED_TRACE(::testing::Message() << "screen at " << s.left << "," << s.top << ", saved "
+                                        << r.winLeft << "," << r.winTop);
+      // Closed by its frame, with its strip: the next palette places a new one.
+      sim.RequestClose("ProcessWin");
+      const bool saved = !(r.winLeft == 0 && r.winTop == 0);
+      GlobalModule::MyPref->WinLeft = r.winLeft;
+      GlobalModule::MyPref->WinTop = saved ? s.top + r.winTop : 0;
+      ProcessWin& pal = Instance<ProcessWin>();
+      const SimWindow* w = sim.FindWindow("ProcessWin");
+      const SimWindow* strip = sim.FindWindow("OptionFunctionWin");
+      ASSERT_NE(strip, nullptr);
+      ASSERT_EQ(pal.Height(), 160);
+      ASSERT_EQ(pal.Width(), 550);
+      EXPECT_EQ(w->top, s.top + r.top);
+      EXPECT_EQ(w->left, s.left + 445) << "centred on the 1440-pixel screen";
+      EXPECT_EQ(strip->left, s.left + 597) << "the 245-pixel strip centred on the palette";
+      EXPECT_EQ(strip->top, s.top + r.stripTop);
+    }
+    // The tips go with what they hang from: the icon's name over the
+    // palette's bottom edge, centred under its cell (15 + 130 / 2 in), a
+    // strip column's hint under the strip.
+    PointAt(IconX(0), IconY());
+    const ToolTipWin* tip = Existing<ToolTipWin>();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->Top(), s.top + 740 + 160 - 15);
+    EXPECT_NEAR(tip->Left() + tip->Width() / 2.0, s.left + 445 + 15 + 65, 1);
+    sim.MoveToWindow("OptionFunctionWin", 30, 10);
+    ASSERT_NE((tip = Existing<ToolTipWin>()), nullptr);
+    EXPECT_EQ(tip->Top(), s.top + 716 + 24);
+    EXPECT_NEAR(tip->Left() + tip->Width() / 2.0, s.left + 597 + 25 + 12.5, 1);
+    sim.MoveTo(0, 0);
   }
   const auto made = sim.Details("window.create");
   EXPECT_EQ(std::count(made.begin(), made.end(), "OptionFunctionWin"),

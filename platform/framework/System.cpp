@@ -18,8 +18,8 @@ void SetText(const std::string& text) { Runtime::host().SetClipboardText(text); 
 }  // namespace Clipboard
 
 ScreenInfo Screen(int /*index*/) {
-  ScreenInfo s;
-  Runtime::host().ScreenSize(s.Width, s.Height);
+  const HostRect r = Runtime::host().MainScreen();
+  ScreenInfo s{r.left, r.top, r.width, r.height};
   return s;
 }
 

@@ -79,10 +79,9 @@ void Window::Build() {
   CreateControls();
   AddMenuHandlers();
   if (Placement == WindowPlacement::MainScreen) {
-    int sw = 0, sh = 0;
-    Runtime::host().ScreenSize(sw, sh);
-    left_ = (sw - width_) / 2;
-    top_ = (sh - height_) / 2;
+    const HostRect s = Runtime::host().MainScreen();
+    left_ = s.left + (s.width - width_) / 2;
+    top_ = s.top + (s.height - height_) / 2;
   }
   HostWindowSpec spec;
   spec.className = className_;

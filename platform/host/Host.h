@@ -39,6 +39,11 @@ class HostWindow {
   virtual void SetTitle(const std::string& title) = 0;
 };
 
+// A rectangle of the desktop, in pixels from its top-left corner, y down.
+struct HostRect {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
 struct HostModifiers {
   bool command = false, option = false, control = false, shift = false;
 };
@@ -98,7 +103,8 @@ class Host {
   virtual void SetCursor(bool finger) = 0;
   virtual std::string ClipboardText() = 0;
   virtual void SetClipboardText(const std::string& text) = 0;
-  virtual void ScreenSize(int& width, int& height) = 0;
+  // The main screen: the primary monitor, where it stands on the desktop.
+  virtual HostRect MainScreen() = 0;
   virtual void PlaySound(const std::vector<uint8_t>& bytes) = 0;
   virtual std::string LocalAddress() = 0;
   // A modal message box; returns when the user has answered it with OK.

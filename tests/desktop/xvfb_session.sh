@@ -25,7 +25,12 @@
 #   qb_record_new FILE, qb_record_pid FILE PID  a record of processes, each with its
 #                                              start time, for session_guard.pl
 #
-# QB_SESSION_SERVER_ARGS adds arguments to Xvfb's (e.g. "-listen tcp").
+# QB_SESSION_SERVER_ARGS adds arguments to the X server's (e.g. "-listen tcp").
+# QB_SESSION_SERVER picks the server: xvfb (the default), or xorg-dual: Xorg with
+# the dummy video driver and two RandR monitors, a 1024x768 one at the desktop's
+# origin and the primary one ($QB_SESSION_GEOMETRY's size) to its right, 100
+# pixels lower. Xorg runs as nobody when the caller is root, so it takes no
+# virtual terminal. The tray stands on the primary monitor.
 #
 # qb_session_start installs EXIT/INT/TERM/HUP traps that call qb_session_stop, so
 # nothing outlives the shell that sourced this. A caller with its own cleanup
@@ -169,20 +174,29 @@ qb_session_start() {
     </dev/null 2>/dev/null)
   QB_SESSION_GUARD_START=$(_qb_start_time "$QB_SESSION_GUARD_PID") || QB_SESSION_GUARD_PID=
 
-  # Xvfb picks a free display itself and writes its number once it accepts clients.
-  # It and the other pieces get a process group of their own, so a Ctrl-C in the
-  # terminal reaches only the caller, whose trap stops clients before the server.
-  local numfile=$QB_SESSION_DIR/display
+  # The server picks a free display itself and writes its number once it accepts
+  # clients. It and the other pieces get a process group of their own, so a Ctrl-C
+  # in the terminal reaches only the caller, whose trap stops clients before the server.
+  local numfile=$QB_SESSION_DIR/display server_log server=()
   : >"$numfile"
   local server_args=()
   read -ra server_args <<<"${QB_SESSION_SERVER_ARGS:-}"
-  perl -e "$_qb_own_group" Xvfb -displayfd 3 -screen 0 "$QB_SESSION_GEOMETRY" -nolisten tcp -noreset \
-    "${server_args[@]}" 3>"$numfile" >"$QB_SESSION_DIR/Xvfb.log" 2>&1 </dev/null &
+  case ${QB_SESSION_SERVER:-xvfb} in
+    xvfb)
+      server_log=$QB_SESSION_DIR/Xvfb.log
+      server=(Xvfb -screen 0 "$QB_SESSION_GEOMETRY") ;;
+    xorg-dual)
+      server_log=$QB_SESSION_DIR/Xorg.err   # its full log: xorg/Xorg.log
+      _qb_xorg_dummy server || { qb_session_stop; return 1; } ;;
+    *) _qb_log "unknown server QB_SESSION_SERVER=$QB_SESSION_SERVER"; qb_session_stop; return 1 ;;
+  esac
+  perl -e "$_qb_own_group" "${server[@]}" -displayfd 3 -nolisten tcp -noreset \
+    "${server_args[@]}" 3>"$numfile" >"$server_log" 2>&1 </dev/null &
   qb_session_track "$!"
   QB_SESSION_XVFB_PID=$!
   if ! _qb_wait_until "$QB_SESSION_TIMEOUT" _qb_piece_ready "$!" test -s "$numfile"; then
-    _qb_log "Xvfb did not start; its log:"
-    sed 's/^/  /' "$QB_SESSION_DIR/Xvfb.log" >&2 || true
+    _qb_log "the X server did not start; its log:"
+    sed 's/^/  /' "$server_log" >&2 || true
     qb_session_stop
     return 1
   fi
@@ -190,6 +204,11 @@ qb_session_start() {
   export DISPLAY=$QB_SESSION_DISPLAY
   if ! _qb_wait_until "$QB_SESSION_TIMEOUT" _qb_display_ready; then
     _qb_log "display $DISPLAY does not answer"
+    qb_session_stop
+    return 1
+  fi
+  if [[ ${QB_SESSION_SERVER:-xvfb} == xorg-dual ]] && ! _qb_dual_monitors; then
+    _qb_log "xrandr could not set up the two monitors"
     qb_session_stop
     return 1
   fi
@@ -222,7 +241,7 @@ qb_session_start() {
   if ((tray)); then
     _qb_start_piece trayer _qb_named_window trayer -- \
       trayer --edge top --align right --widthtype request --height 24 \
-        --SetDockType true --SetPartialStrut true --expand true \
+        --SetDockType true --SetPartialStrut true --expand true --monitor primary \
       || { qb_session_stop; return 1; }
   fi
   _qb_log "session up on $DISPLAY (logs in $QB_SESSION_DIR)"
@@ -240,6 +259,74 @@ qb_session_start_wm() {
     *) _qb_log "unknown window manager $1"; return 1 ;;
   esac || return 1
   QB_SESSION_WM_PID=${QB_SESSION_PIDS[-1]}
+}
+
+# _qb_xorg_dummy ARRAY: puts in ARRAY the command that starts Xorg on the dummy
+# driver with a configuration of its own (no input devices, no system snippets),
+# its log in the session.
+_qb_xorg_dummy() {
+  local -n _cmd=$1
+  local xorg dir=$QB_SESSION_DIR/xorg
+  xorg=/usr/lib/xorg/Xorg
+  [[ -x $xorg ]] || xorg=$(command -v Xorg) || { _qb_log "no Xorg installed"; return 1; }
+  mkdir -p "$dir/conf.d"
+  cat >"$dir/xorg.conf" <<'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 262144
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 4096 2048
+  EndSubSection
+EndSection
+CONF
+  _cmd=("$xorg" -config "$dir/xorg.conf" -configdir "$dir/conf.d" -logfile "$dir/Xorg.log")
+  if ((EUID == 0)); then
+    # Run as root, Xorg would take over a virtual terminal.
+    chmod 711 "$QB_SESSION_DIR"
+    chown -R nobody "$dir"
+    _cmd=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups "${_cmd[@]}")
+  fi
+}
+
+# _qb_mode OUTPUT W H: a mode of that size (made up for the dummy) on OUTPUT; prints its name.
+_qb_mode() {
+  local name=qb-$2x$3
+  if ! timeout 5 xrandr | grep -q "^ *$name "; then
+    # Timings the dummy accepts: a little blanking, 60 Hz.
+    # shellcheck disable=SC2046 # the numbers split into words
+    timeout 5 xrandr --newmode "$name" $(awk -v w="$2" -v h="$3" 'BEGIN {
+      ht = w + 160; vt = h + 30
+      printf "%.2f %d %d %d %d %d %d %d %d", ht * vt * 60 / 1e6, w, w + 48, w + 80, ht, h, h + 3, h + 9, vt
+    }') 2>/dev/null || return 1
+  fi
+  timeout 5 xrandr --addmode "$1" "$name" 2>/dev/null
+  echo "$name"
+}
+
+# The dummy's first two outputs as two monitors side by side (see QB_SESSION_SERVER).
+_qb_dual_monitors() {
+  local size=${QB_SESSION_GEOMETRY%x*} other primary
+  other=$(_qb_mode DUMMY0 1024 768) && primary=$(_qb_mode DUMMY1 "${size%x*}" "${size#*x}") &&
+    timeout 5 xrandr --output DUMMY0 --mode "$other" --pos 0x0 \
+      --output DUMMY1 --mode "$primary" --pos 1024x100 --primary
 }
 
 qb_session_screenshot() {

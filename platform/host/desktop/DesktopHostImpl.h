@@ -22,6 +22,7 @@
 
 #include "platform/host/CopyChoice.h"
 #include "platform/host/Host.h"
+#include "platform/host/desktop/Monitors.h"
 #include "platform/host/desktop/X11Session.h"
 #include "platform/host/desktop/rules/DesktopEntries.h"
 
@@ -57,7 +58,7 @@ class DesktopHost final : public Host {
   void SetCursor(bool finger) override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
-  void ScreenSize(int& width, int& height) override;
+  HostRect MainScreen() override;
   void PlaySound(const std::vector<uint8_t>& bytes) override;
   std::string LocalAddress() override;
   void MsgBox(const std::string& message) override;
@@ -280,6 +281,7 @@ class DesktopHost final : public Host {
   std::unique_ptr<rules::IconThemes> themes_;
   std::string themeName_;
   std::map<size_t, std::string> soundFiles_;  // file names as the system takes them
+  std::unique_ptr<x11::MonitorWatch> monitors_;  // made when first asked
 };
 
 // 0xAARRGGBB rows into a 128-pixel square, aspect kept, centred.

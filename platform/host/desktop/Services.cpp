@@ -79,12 +79,22 @@ void DesktopHost::SetClipboardText(const std::string& text) {
   QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
 }
 
-void DesktopHost::ScreenSize(int& width, int& height) {
-  width = height = 0;
-  if (QScreen* s = QGuiApplication::primaryScreen()) {
-    width = s->geometry().width();
-    height = s->geometry().height();
+HostRect DesktopHost::MainScreen() {
+  const auto rect = [](const QRect& g) { return HostRect{g.x(), g.y(), g.width(), g.height()}; };
+  // RandR decides which monitor it is: Qt keeps its last primary screen when
+  // the monitors change and none is marked primary.
+  if (!monitors_) monitors_ = std::make_unique<x11::MonitorWatch>();
+  const std::optional<rules::Area> main = monitors_->Main();
+  if (!main) {  // a server without RandR's monitors
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? rect(s->geometry()) : HostRect{};
   }
+  // Where Qt scales a screen, it keeps its corner and scales its size.
+  for (QScreen* s : QGuiApplication::screens()) {
+    if (s->devicePixelRatio() != 1.0 && s->geometry().topLeft() == QPoint(main->x, main->y))
+      return rect(s->geometry());
+  }
+  return {main->x, main->y, main->width, main->height};
 }
 
 void DesktopHost::PlaySound(const std::vector<uint8_t>& bytes) {

@@ -40,7 +40,7 @@ std::string BundleOf(const std::string& executable) {
 }  // namespace
 
 SimHost::SimHost(int screenWidth, int screenHeight)
-    : self_(std::make_shared<SimHost*>(this)), screenW_(screenWidth), screenH_(screenHeight) {}
+    : self_(std::make_shared<SimHost*>(this)), screen_{0, 0, screenWidth, screenHeight} {}
 
 SimHost::~SimHost() {
   if (installed_ && Runtime::Installed() && &Runtime::host() == this) {
@@ -66,9 +66,10 @@ void SimHost::Install() {
   installed_ = true;
 }
 
-void SimHost::SetScreen(int width, int height) {
-  screenW_ = width;
-  screenH_ = height;
+void SimHost::SetScreen(int width, int height) { SetScreen(0, 0, width, height); }
+
+void SimHost::SetScreen(int left, int top, int width, int height) {
+  screen_ = {left, top, width, height};
 }
 
 void SimHost::SetExecutablePath(std::string path) { executablePath_ = std::move(path); }
@@ -274,11 +275,6 @@ void SimHost::SetCursor(bool finger) {
 void SimHost::SetClipboardText(const std::string& text) {
   clipboard_ = text;
   Note("clipboard", text);
-}
-
-void SimHost::ScreenSize(int& width, int& height) {
-  width = screenW_;
-  height = screenH_;
 }
 
 void SimHost::PlaySound(const std::vector<uint8_t>& bytes) {

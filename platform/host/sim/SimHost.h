@@ -114,7 +114,9 @@ class SimHost : public Host {
 
   // ---------------------------------------------------------------- set-up
   void Install();  // Runtime::Install(this)
+  // The main screen, at the desktop's origin or where another monitor puts it.
   void SetScreen(int width, int height);
+  void SetScreen(int left, int top, int width, int height);
   void SetExecutablePath(std::string path);
   // A fresh <temp>/.../Quillbar.app/Contents/{MacOS,Resources} with an empty
   // executable file; it becomes ExecutablePath() and goes with the host.
@@ -272,7 +274,7 @@ class SimHost : public Host {
   void SetCursor(bool finger) override;
   std::string ClipboardText() override { return clipboard_; }
   void SetClipboardText(const std::string& text) override;
-  void ScreenSize(int& width, int& height) override;
+  HostRect MainScreen() override { return screen_; }
   void PlaySound(const std::vector<uint8_t>& bytes) override;
   std::string LocalAddress() override { return localAddress_; }
   void MsgBox(const std::string& message) override;
@@ -319,7 +321,7 @@ class SimHost : public Host {
   // The windows' parts reach the host through this; it dies with the host.
   std::shared_ptr<SimHost*> self_;
 
-  int screenW_, screenH_;
+  HostRect screen_;
   int64_t clock_ = 0;
   std::string executablePath_;
   std::vector<std::filesystem::path> tempDirs_;

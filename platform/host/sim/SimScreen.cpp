@@ -204,7 +204,9 @@ std::vector<SimWindow*> SimHost::VisibleWindows() const {
 }
 
 QImage SimHost::Screenshot(QColor desktop) const {
-  QImage screen(std::max(1, screenW_), std::max(1, screenH_), QImage::Format_RGB32);
+  // The desktop from its origin to the main screen's far corner.
+  QImage screen(std::max(1, screen_.left + screen_.width), std::max(1, screen_.top + screen_.height),
+                QImage::Format_RGB32);
   screen.fill(desktop);
   QPainter p(&screen);
   auto stack = Stack();
