@@ -120,12 +120,9 @@ std::vector<HostProcess> DesktopHost::Processes() {
 }
 
 bool DesktopHost::StillRuns(const HostProcess& listed) {
-  if (listed.pid <= 0) return false;
-  if (listed.pid == getpid()) return true;
+  if (listed.pid > 0 && listed.pid == getpid()) return true;
   // Not the listing, which may be older than this event: the process as it is now.
-  unsigned long long start = 0;
-  if (!StartTimeOf(listed.pid, start) || (listed.start != 0 && start != listed.start)) return false;
-  return listed.path.empty() || ExecutableOf(listed.pid) == listed.path;
+  return rules::StillNamed(listed.pid, listed.start, listed.path);
 }
 
 int DesktopHost::CurrentProcessID() { return getpid(); }
