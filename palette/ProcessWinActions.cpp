@@ -90,7 +90,7 @@ void ProcessWin::ProcessActionMethod(int32_t pid, const std::string& action) {
 }
 
 void ProcessWin::HideOthersActionMethod(int32_t pid) {
-  // The others of a program that has ended are no one's others.
+  // Hiding the others of a program that has ended would leave nothing in front.
   const Ref<ProcessInfoClass> listed = ListedRecord(pid);
   if (listed && !StillRuns(*listed)) return;
   ProcessMBS p;

@@ -188,6 +188,7 @@ std::vector<HostProcess> SimHost::Processes() {
 }
 
 bool SimHost::StillRuns(const HostProcess& listed) {
+  if (listed.pid != 0 && listed.pid == currentPid_) return true;  // the program itself
   const SimProcess* p = Process(listed.pid);
   return p && (listed.start == 0 || p->start == listed.start) &&
          (listed.path.empty() || p->path == listed.path);
