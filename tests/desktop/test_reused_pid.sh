@@ -43,14 +43,13 @@ gone() { [[ ! -e /proc/$1 ]]; }   # not even a zombie holds the pid
 xlogos() { pgrep -xc xlogo; }
 
 # One round: xlogo listed, the pointer on its icon (and with a menu item, its
-# contextual menu open); xlogo ends and xclock, started minimized so that it
-# takes no focus, gets its pid; then the item DOWNS steps down is chosen, or
-# with "click" the icon is clicked.
+# contextual menu open); xlogo ends and xclock gets its pid; then the item
+# DOWNS steps down is chosen, or with "click" the icon is clicked. Both are
+# minimized: neither takes nor moves the focus, which would close the palette.
 round() {
   local what=$1 downs=$2
-  qb_start_x OLD XLogo xlogo -geometry 120x120+300+460
-  # Not the focused window: its end moves no focus, which would close the menu.
-  qb_activate "$XCALC_WIN" || qb_abort "$what: cannot make xcalc active"
+  # Minimized, so that its end moves no focus (which would close the palette).
+  qb_start_x OLD XLogo xlogo -iconic -geometry 120x120+300+460
   qb_palette_from_tray || qb_abort "$what: the tray icon shows no palette"
   # Quillbar started first, so xlogo, the newest, is the last icon.
   qb_hover_icon $((COUNT - 1)) || qb_abort "$what: no name tip on xlogo's icon"
