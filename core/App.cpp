@@ -23,6 +23,8 @@ void App::Event_Open() {
   GlobalModule::FirstOpenValue = true;
   GlobalModule::GetMyProcessIDMethod();
   GlobalModule::CreateMenubarMethodNew();
+  // Saves cut short by a crash leave their temporary files; one start clears them.
+  PrefFile()->RemoveUnfinishedSaves();
   if (PrefFile()->Exists()) {
     GlobalModule::ReadPref();
     Instance<StartWin>().Show();

@@ -123,6 +123,10 @@ class ProcessWin : public FadingWin {
   bool ValidIndex(int32_t index) const {
     return index >= 0 && static_cast<size_t>(index) < ProcessInfoArr.size();
   }
+  // The record listed for that pid; absent when none.
+  Ref<ProcessInfoClass> ListedRecord(int32_t pid) const;
+  // Whether the listed process still runs: its pid has not gone to another.
+  bool StillRuns(const ProcessInfoClass& rec) const;
 
   // A record's icon and icon mask as the picture draws them at CurrIconSize.
   // A redraw comes with every pointer move, so they are kept, by list index,

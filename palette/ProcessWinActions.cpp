@@ -21,14 +21,32 @@ std::string Quoted(const std::string& name) {
   return out + "\"";
 }
 
+// The walk's current process is the one the record was listed for.
+bool Is(const ProcessMBS& p, const ProcessInfoClass& rec) {
+  return p.ProcessID() == rec.ProcessID && p.LaunchTime() == rec.LaunchTime;
+}
+
 }  // namespace
+
+Ref<ProcessInfoClass> ProcessWin::ListedRecord(int32_t pid) const {
+  for (const auto& rec : ProcessInfoArr)
+    if (rec->ProcessID == pid) return rec;
+  return nullptr;
+}
+
+bool ProcessWin::StillRuns(const ProcessInfoClass& rec) const {
+  ProcessMBS p;
+  for (bool more = p.GetFirstProcess(); more; more = p.GetNextProcess())
+    if (Is(p, rec)) return true;
+  return false;
+}
 
 void ProcessWin::ShowAppMethod(int32_t index) {
   if (!ValidIndex(index)) return;
   ProcessMBS p;
   bool more = p.GetFirstProcess();
   while (more) {
-    if (ValidIndex(index) && p.ProcessID() == ProcessInfoArr[index]->ProcessID) {
+    if (ValidIndex(index) && Is(p, *ProcessInfoArr[index])) {
       if (Ref<FolderItem> app = ProcessInfoArr[index]->AppFile) app->Launch(true);
       p.SetVisible(true);
       if (!Keyboard::OptionKey()) CloseMethod();
@@ -39,10 +57,13 @@ void ProcessWin::ShowAppMethod(int32_t index) {
 }
 
 void ProcessWin::ProcessActionMethod(int32_t pid, const std::string& action) {
+  // Only a listed process is acted on, and only while it is still the one listed.
+  const Ref<ProcessInfoClass> listed = ListedRecord(pid);
+  if (!listed) return;
   ProcessMBS p;
   bool more = p.GetFirstProcess();
   while (more) {
-    if (p.ProcessID() == pid) {
+    if (Is(p, *listed)) {
       if (TextEquals(action, "Quit Application")) {
         p.QuitProcess();
         for (size_t i = ProcessInfoArr.size(); i-- > 0;) {
@@ -69,6 +90,9 @@ void ProcessWin::ProcessActionMethod(int32_t pid, const std::string& action) {
 }
 
 void ProcessWin::HideOthersActionMethod(int32_t pid) {
+  // Hiding the others of a program that has ended would leave nothing in front.
+  const Ref<ProcessInfoClass> listed = ListedRecord(pid);
+  if (listed && !StillRuns(*listed)) return;
   ProcessMBS p;
   bool more = p.GetFirstProcess();
   while (more) {

@@ -37,6 +37,7 @@ void ProcessWin::LoadCurrProcessMethod() {
         rec->IconMask = GetIconMethod(rec->AppFile, "mask");
         rec->AppName = exe->DisplayName();
         rec->ProcessID = p.ProcessID();
+        rec->LaunchTime = p.LaunchTime();
         rec->Path = path;
         ProcessInfoArr.push_back(rec);
       }

@@ -112,6 +112,7 @@ bool ProcessWin::Event_ContextualMenuAction(MenuItem& hitItem) {
     ShowAppMethod(CurrIndex);
     HideOthersActionMethod(rec->ProcessID);
   } else if (TextEquals(text, "Reveal in Finder")) {
+    if (!StillRuns(*rec)) return false;
     AppleScriptRevealInFinderMethod(rec->AppFile);
     CloseMethod();
   }

@@ -250,5 +250,39 @@ TEST(HostRules, AKeyLetGoOfDuringTheKeystrokeIsLetGoAgain) {
       << "a server that cannot say holds nothing real";
 }
 
+// A pid names the process listed only while that process runs: another start
+// (a later process given the same pid) or another executable is not it.
+TEST(HostRules, APidStillNamesTheListedProcessOnlyWhileItRuns) {
+  const fs::path dir = fs::temp_directory_path() / ("qb-still-named-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  unsigned long long start = 0;
+  std::string exe;
+  int pid = 0;
+  {
+    Sleeper sleeper(dir / "listed");
+    pid = sleeper.pid();
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && rules::ExecutableOf(pid) != (dir / "listed").string(); ++i)
+      usleep(1000);
+    exe = rules::ExecutableOf(pid);
+    ASSERT_TRUE(rules::StartTimeOf(pid, start));
+    struct Row {
+      unsigned long long start;
+      std::string exe;
+      bool named;
+    };
+    const Row rows[] = {{start, exe, true},      {0, exe, true},  {start, "", true},
+                        {start + 1, exe, false}, {start - 1, exe, false},
+                        {start, exe + "x", false}, {start, "/bin/sleep", false}};
+    for (const Row& r : rows)
+      EXPECT_EQ(rules::StillNamed(pid, r.start, r.exe), r.named) << r.start << " " << r.exe;
+  }
+  EXPECT_FALSE(rules::StillNamed(pid, start, exe)) << "ended";
+  EXPECT_FALSE(rules::StillNamed(pid, 0, "")) << "ended";
+  EXPECT_FALSE(rules::StillNamed(0, 0, ""));
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/framework/PictureData.h"
 #include "platform/host/Host.h"
@@ -144,6 +145,59 @@ TEST_F(PaletteActionsTest, HideHidesThatProcessAndFadesOutHideOthersHidesEveryOt
   EXPECT_EQ(sim.Values("visible"), (std::vector<int>{0, 0, 0}));
   EXPECT_TRUE(sim.ProgramHidden());
   EXPECT_FALSE(FadingOut());
+}
+
+// A listed program ends and another one gets its pid before the user acts on
+// its icon: nothing the palette offers reaches the newcomer, nothing is said,
+// and the next listing shows the newcomer as itself.
+TEST_F(PaletteActionsTest, AProgramThatEndedLeavesTheOneThatGotItsPidAlone) {
+  const std::string other = "/usr/bin/other";
+  struct Row {
+    const char* what;
+    std::function<void()> act;
+  };
+  auto menu = [this](const char* item) {
+    return [this, item] {
+      PointAt(IconX(1), IconY());
+      sim.Press(2);
+      sim.Release(2);
+      ASSERT_TRUE(sim.ChoosePopupItem(item));
+    };
+  };
+  const Row rows[] = {
+      {"Quit Application", menu("Quit Application")},
+      {"Kill Process", menu("Kill Process")},
+      {"Hide Application", menu("Hide Application")},
+      {"Hide Others", menu("Hide Others")},
+      {"Reveal in Finder", menu("Reveal in Finder")},
+      {"bring forward", [this] { Pal().ShowAppMethod(1); }},
+      {"quit badge", [this] { Pal().ProcessActionMethod(AppPid(0), "Quit Application"); }},
+      {"Option-click", [this] {
+         Pal().ShowAppMethod(1);
+         Pal().HideOthersActionMethod(AppPid(0));
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    sim.RemoveProcess(AppPid(0));
+    sim.AddProcess(AppPid(0), other);
+    Pal().Show();
+    Pal().FadeOutTimer->SetMode(0);
+    sim.ClearLog();
+    r.act();
+    for (const char* kind : {"quit", "kill", "visible", "launch", "script", "msgbox"})
+      EXPECT_EQ(sim.Count(kind), 0) << kind;
+    ASSERT_NE(sim.Process(AppPid(0)), nullptr);
+    EXPECT_TRUE(sim.Process(AppPid(0))->visible);
+    EXPECT_EQ(Listed(), (std::vector<int>{kOwnPid, AppPid(0), AppPid(1), AppPid(2)}));
+  }
+
+  Pal().Close();
+  Instance<ProcessWin>().Show();
+  ASSERT_EQ(Listed(), (std::vector<int>{kOwnPid, AppPid(1), AppPid(2), AppPid(0)}));
+  EXPECT_EQ(Pal().ProcessInfoArr[3]->Path, other);
+  Pal().ProcessActionMethod(AppPid(0), "Kill Process");
+  EXPECT_EQ(sim.Pids("kill"), std::vector<int>{AppPid(0)}) << "the newcomer, listed, is acted on";
 }
 
 TEST_F(PaletteActionsTest, TheFinderScriptQuotesEachNameAndRevealsThatExactItem) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/framework/Window.h"
 #include "platform/host/sim/SimHost.h"
 #include "platform/kit/EventsMBS.h"
+#include "platform/kit/ProcessMBS.h"
 
 namespace qb {
 namespace {
@@ -236,6 +238,42 @@ TEST_F(SimHostTest, ProcessTableOutcomes) {
   EXPECT_EQ(host.Values("kill"), (std::vector<int>{EPERM, 0, ESRCH}));
   ASSERT_EQ(host.Processes().size(), 1u);
   EXPECT_EQ(host.Processes()[0].name, "guarded");
+}
+
+// Between the walk that found a process and the action on it, the process
+// ended and another got its pid: the action leaves the newcomer alone.
+TEST_F(SimHostTest, AnActionReachesOnlyTheProcessItsWalkFound) {
+  struct Row {
+    const char* what;
+    std::function<void(ProcessMBS&)> act;
+    const char* kind;
+  };
+  const Row rows[] = {
+      {"hide", [](ProcessMBS& p) { p.SetVisible(false); }, "visible"},
+      {"show", [](ProcessMBS& p) { p.SetVisible(true); }, "visible"},
+      {"quit", [](ProcessMBS& p) { p.QuitProcess(); }, "quit"},
+      {"kill", [](ProcessMBS& p) { EXPECT_EQ(p.KillProcess(), 0) << "gone, as asked"; }, "kill"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    host.AddProcess(10, "/usr/bin/first");
+    ProcessMBS p;
+    ASSERT_TRUE(p.GetFirstProcess());
+    ASSERT_EQ(p.ProcessID(), 10);
+    host.RemoveProcess(10);
+    host.AddProcess(10, "/usr/bin/first");  // the same program again, a new process
+    host.ClearLog();
+    r.act(p);
+    EXPECT_EQ(host.Count(r.kind), 0);
+    ASSERT_NE(host.Process(10), nullptr);
+    EXPECT_TRUE(host.Process(10)->visible);
+
+    // Found afresh, it is acted on.
+    ASSERT_TRUE(p.GetFirstProcess());
+    r.act(p);
+    EXPECT_EQ(host.Pids(r.kind), std::vector<int>{10});
+    host.RemoveProcess(10);
+  }
 }
 
 class CountingApp : public Application {

@@ -1,6 +1,10 @@
 // Start-up: the application object, the donation window at the first start,
 // the splash at every start, and the preferences file the first start writes.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "core/DonationwareInfoWin.h"
 #include "core/MenuBar1.h"
@@ -116,6 +120,78 @@ TEST_F(StartupTest, QuitDuringTheSplashOpensNothing) {
   _Finalize();
   EXPECT_EQ(sim.Details("window.create"), std::vector<std::string>{"StartWin"});
   EXPECT_TRUE(GlobalModule::FirstOpenValue) << "the start-up sequence did not go on";
+  EXPECT_EQ(ReadPrefBytes(), kDefaultPref);
+}
+
+// A save killed between creating its temporary file and renaming it leaves
+// that file behind. The next start removes the user's own plain files of
+// exactly that name and nothing else.
+TEST_F(StartupTest, StartRemovesTheTemporaryFilesOfInterruptedSavesOnly) {
+  namespace fs = std::filesystem;
+  const fs::path dir = MacOSDir();
+  const fs::path elsewhere = dir.parent_path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  auto plain = [](const fs::path& p) { std::ofstream(p) << "x"; };
+  const std::string hex = "0123456789abcdef";
+  struct Case {
+    fs::path path;
+    bool removed;
+    const char* why;
+  };
+  std::vector<Case> cases = {
+      {dir / ("ProcessPref.new-" + hex), true, "a leftover"},
+      {dir / "ProcessPref.new-fedcba9876543210", true, "another leftover"},
+      {dir / ("ProcessPref.new-" + hex.substr(1)), false, "15 digits"},
+      {dir / ("ProcessPref.new-" + hex + "0"), false, "17 digits"},
+      {dir / "ProcessPref.new-0123456789ABCDEF", false, "capitals, which saves never write"},
+      {dir / "ProcessPref.new-0123456789abcdeg", false, "not hexadecimal"},
+      {dir / ("ProcessPref.old-" + hex), false, "another name"},
+      {dir / ("Other.new-" + hex), false, "another file's"},
+      {dir / ("processpref.new-" + hex), false, "another name by case"},
+  };
+  for (const Case& c : cases) plain(c.path);
+  // A link of that name is left, and so is what it points at.
+  const fs::path pointedAt = elsewhere / "kept";
+  plain(pointedAt);
+  fs::create_symlink(pointedAt, dir / "ProcessPref.new-1111111111111111");
+  cases.push_back({dir / "ProcessPref.new-1111111111111111", false, "a symbolic link"});
+  cases.push_back({pointedAt, false, "what the link points at"});
+  fs::create_directory(dir / "ProcessPref.new-2222222222222222");
+  cases.push_back({dir / "ProcessPref.new-2222222222222222", false, "a folder"});
+  if (geteuid() == 0) {
+    const fs::path others = dir / "ProcessPref.new-3333333333333333";
+    plain(others);
+    ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    cases.push_back({others, false, "another user's file"});
+  }
+  WritePrefBytes(kDefaultPref);
+
+  Start();
+
+  for (const Case& c : cases)
+    EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.removed) << c.why << ": " << c.path;
+  EXPECT_EQ(ReadPrefBytes(), kDefaultPref);
+}
+
+// Saves through a link make their temporary file beside the file linked to,
+// and that is where an interrupted one is left.
+TEST_F(StartupTest, StartRemovesLeftoversBesideTheFileALinkedPreferencesFileNames) {
+  namespace fs = std::filesystem;
+  const fs::path elsewhere = MacOSDir().parent_path() / "dotfiles";
+  fs::create_directories(elsewhere);
+  const fs::path kept = elsewhere / "quillbar.pref";
+  { std::ofstream(kept, std::ios::binary).write(reinterpret_cast<const char*>(kDefaultPref.data()), static_cast<std::streamsize>(kDefaultPref.size())); }
+  fs::create_symlink(kept, PrefPath());
+  const fs::path leftover = elsewhere / "quillbar.pref.new-00000000deadbeef";
+  const fs::path notOurs = elsewhere / "ProcessPref.new-00000000deadbeef";
+  std::ofstream(leftover) << "x";
+  std::ofstream(notOurs) << "x";
+
+  Start();
+
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(notOurs)) << "no save of this file makes that name there";
+  EXPECT_TRUE(fs::is_symlink(PrefPath()));
   EXPECT_EQ(ReadPrefBytes(), kDefaultPref);
 }
 

@@ -74,6 +74,15 @@ int CreateTempBeside(const fs::path& target, fs::path& temp) {
   return -1;
 }
 
+// A name CreateTempBeside gives beside a file named `base`: ".new-" and
+// sixteen lowercase hexadecimal digits.
+bool IsTempNameOf(const std::string& name, const std::string& base) {
+  const std::string mark = base + ".new-";
+  if (name.size() != mark.size() + 16 || !name.starts_with(mark)) return false;
+  return std::all_of(name.begin() + static_cast<long>(mark.size()), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -235,6 +244,21 @@ Ref<BinaryStream> FolderItem::CreateBinaryFile(const std::string& fileType) cons
     ::fsetxattr(fd, "user.mac.creator", type->MacCreator.data(), type->MacCreator.size(), 0);
   }
   return New<BinaryStream>(fd, target, temp);
+}
+
+void FolderItem::RemoveUnfinishedSaves() const {
+  const fs::path target = ResolveLinks(path_);
+  if (!target.has_filename()) return;
+  const std::string base = target.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (!IsTempNameOf(p.filename().string(), base)) continue;
+    // Only a plain file of the user's own: never a link, nor what it points at.
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      ::unlink(p.c_str());
+  }
 }
 
 // ---------------------------------------------------------------- BinaryStream

@@ -43,6 +43,9 @@ class FolderItem {
   // write (or has made read-only) is left alone; in a folder the user cannot
   // write, a writable file is rewritten in place.
   Ref<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
+  // Removes the temporary files that saves of this item left when they were
+  // cut short (a crash): the user's own plain files of exactly that name.
+  void RemoveUnfinishedSaves() const;
 
  private:
   std::filesystem::path path_;

@@ -52,6 +52,9 @@ struct HostProcess {
   int pid = 0;
   std::string path;  // the executable
   std::string name;
+  // When it started, in the host's own units; 0 when unknown. Pids are used
+  // again: a pid and its start name one process.
+  uint64_t start = 0;
 };
 
 class HostStatusItem {
@@ -115,6 +118,9 @@ class Host {
   // Processes.
   virtual std::vector<HostProcess> Processes() = 0;
   virtual int CurrentProcessID() = 0;
+  // Whether the pid still names that process (its start, and its executable
+  // where known), read afresh: not ended, not replaced by another.
+  virtual bool StillRuns(const HostProcess& listed) = 0;
   virtual void SetProcessVisible(int pid, bool visible) = 0;
   virtual void QuitProcess(int pid) = 0;
   virtual int KillProcess(int pid) = 0;  // 0, or the error number

@@ -51,7 +51,8 @@ void ForgetUnaskedIcons() {
 bool ProcessMBS::GetFirstProcess() {
   ForgetUnaskedIcons();
   list_.clear();
-  for (const auto& p : Runtime::host().Processes()) list_.push_back(Entry{p.pid, p.path, p.name});
+  for (const auto& p : Runtime::host().Processes())
+    list_.push_back(Entry{p.pid, p.path, p.name, p.start});
   if (list_.empty()) return false;
   Select(0);
   return true;
@@ -67,8 +68,8 @@ bool ProcessMBS::GetCurrentProcess() {
   const int me = Runtime::host().CurrentProcessID();
   list_.clear();
   for (const auto& p : Runtime::host().Processes())
-    if (p.pid == me) list_.push_back(Entry{p.pid, p.path, p.name});
-  if (list_.empty()) list_.push_back(Entry{me, Runtime::host().ExecutablePath(), ""});
+    if (p.pid == me) list_.push_back(Entry{p.pid, p.path, p.name, p.start});
+  if (list_.empty()) list_.push_back(Entry{me, Runtime::host().ExecutablePath(), "", 0});
   Select(0);
   return true;
 }
@@ -78,7 +79,14 @@ void ProcessMBS::Select(size_t index) {
   pid_ = list_[index].pid;
   path_ = list_[index].path;
   name_ = list_[index].name;
+  start_ = list_[index].start;
   visible_ = true;
+}
+
+// Every action on a process passes here: one that ended since the walk, or
+// whose pid another process got meanwhile, is left alone.
+bool ProcessMBS::StillCurrent() const {
+  return pid_ != 0 && Runtime::host().StillRuns(HostProcess{pid_, path_, name_, start_});
 }
 
 Ref<FolderItem> ProcessMBS::Path() const {
@@ -88,16 +96,20 @@ Ref<FolderItem> ProcessMBS::Path() const {
 
 void ProcessMBS::SetVisible(bool visible) {
   visible_ = visible;
-  if (pid_ != 0) Runtime::host().SetProcessVisible(pid_, visible);
+  if (StillCurrent()) Runtime::host().SetProcessVisible(pid_, visible);
 }
 
 int ProcessMBS::QuitProcess() {
-  if (pid_ != 0) Runtime::host().QuitProcess(pid_);
+  if (StillCurrent()) Runtime::host().QuitProcess(pid_);
   return 0;
 }
 
 int ProcessMBS::KillProcess() {
-  Lasterror = pid_ != 0 ? Runtime::host().KillProcess(pid_) : 3;
+  // A process that is gone already is what a kill asks for; no other is touched.
+  if (pid_ == 0)
+    Lasterror = 3;
+  else
+    Lasterror = StillCurrent() ? Runtime::host().KillProcess(pid_) : 0;
   return Lasterror;
 }
 

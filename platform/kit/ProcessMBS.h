@@ -1,5 +1,6 @@
 #pragma once
 // A cursor over the running processes. Each walk takes a fresh snapshot.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ class ProcessMBS {
   bool GetCurrentProcess();
 
   int ProcessID() const { return pid_; }
+  // When the process started: with ProcessID it tells this process from a
+  // later one that got the same pid.
+  uint64_t LaunchTime() const { return start_; }
   Ref<FolderItem> Path() const;
   std::string Name() const { return name_; }
   bool Visible() const { return visible_; }
@@ -26,13 +30,16 @@ class ProcessMBS {
 
  private:
   void Select(size_t index);
+  bool StillCurrent() const;
   struct Entry {
     int pid;
     std::string path, name;
+    uint64_t start;
   };
   std::vector<Entry> list_;
   size_t index_ = 0;
   int pid_ = 0;
+  uint64_t start_ = 0;
   std::string path_, name_;
   bool visible_ = true;
 };

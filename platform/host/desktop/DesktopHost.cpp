@@ -27,6 +27,7 @@
 #include "platform/framework/Application.h"
 #include "platform/host/desktop/DesktopHostImpl.h"
 #include "platform/host/desktop/DesktopWindow.h"
+#include "platform/host/desktop/rules/HostRules.h"
 
 namespace qb {
 
@@ -134,6 +135,26 @@ bool IsQtWindow(xcb_window_t w) {
   return false;
 }
 
+// How long a later start waits for the running Quillbar to answer: a live
+// event loop answers at once; one that has not within this is hung.
+constexpr int kClaimAnswerMs = 3000;
+
+bool IsQuillbarOfThisUser(int pid) {
+  return rules::OwnerOf(pid) == static_cast<long>(getuid()) &&
+         rules::BaseName(rules::ExecutableOf(pid)) == rules::BaseName(rules::ExecutableOf(getpid()));
+}
+
+std::string UnansweredClaimText(int ownerPid, bool takenOver) {
+  if (takenOver) {
+    return "Process " + std::to_string(ownerPid) +
+           " held Quillbar's place on this display and did not answer; this Quillbar takes it over.";
+  }
+  const std::string who = ownerPid > 0 ? "The Quillbar already running (process " +
+                                             std::to_string(ownerPid) + ")"
+                                       : "The program that holds Quillbar's place on this display";
+  return who + " does not answer; this start ends.";
+}
+
 }  // namespace
 
 // Watches the stacking of the root's children on a connection of its own (so
@@ -192,11 +213,29 @@ void DesktopHostDeleter::operator()(Host* host) const { delete host; }
 
 DesktopHostPtr MakeDesktopHost(int& argc, char** argv) {
   // One Quillbar per display and user: a later start has asked the running
-  // one to come forward, as a launch of its bundle does, and ends here.
+  // one to come forward, as a launch of its bundle does, and ends here once
+  // it has answered.
   auto x = std::make_unique<x11::Session>();
   const std::string selection = "_QUILLBAR_S_UID" + std::to_string(getuid());
-  if (x->ClaimDisplay(selection) == x11::Session::Claim::Elsewhere) std::exit(0);
-  return DesktopHostPtr(new DesktopHost(argc, argv, std::move(x)));
+  int ownerPid = 0;
+  const auto claim = x->ClaimDisplay(selection, kClaimAnswerMs, ownerPid);
+  if (claim == x11::Session::Claim::Elsewhere) std::exit(0);
+  if (claim != x11::Session::Claim::Unanswered)
+    return DesktopHostPtr(new DesktopHost(argc, argv, std::move(x)));
+
+  // An owner that does not answer: a Quillbar of this user that hangs is left
+  // to the user; anything else holding the name loses it.
+  const bool takeOver = ownerPid > 0 && !IsQuillbarOfThisUser(ownerPid);
+  const std::string said = UnansweredClaimText(ownerPid, takeOver);
+  std::fprintf(stderr, "Quillbar: %s\n", said.c_str());
+  if (takeOver) x->TakeOverDisplay(selection);
+  DesktopHostPtr host(new DesktopHost(argc, argv, std::move(x)));
+  host->MsgBox(said);
+  if (!takeOver) {
+    host.reset();
+    std::exit(1);
+  }
+  return host;
 }
 
 DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x)

@@ -67,6 +67,7 @@ class DesktopHost final : public Host {
 
   std::vector<HostProcess> Processes() override;
   int CurrentProcessID() override;
+  bool StillRuns(const HostProcess& listed) override;
   void SetProcessVisible(int pid, bool visible) override;
   void QuitProcess(int pid) override;
   int KillProcess(int pid) override;

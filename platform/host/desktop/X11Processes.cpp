@@ -115,8 +115,14 @@ std::vector<x11::WindowId> DesktopHost::WindowsOf(int pid) {
 
 std::vector<HostProcess> DesktopHost::Processes() {
   std::vector<HostProcess> out;
-  for (const auto& e : TakeSnapshot()) out.push_back({e.pid, e.exe, BaseName(e.exe)});
+  for (const auto& e : TakeSnapshot()) out.push_back({e.pid, e.exe, BaseName(e.exe), e.start});
   return out;
+}
+
+bool DesktopHost::StillRuns(const HostProcess& listed) {
+  if (listed.pid > 0 && listed.pid == getpid()) return true;
+  // Not the listing, which may be older than this event: the process as it is now.
+  return rules::StillNamed(listed.pid, listed.start, listed.path);
 }
 
 int DesktopHost::CurrentProcessID() { return getpid(); }

@@ -13,7 +13,10 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -396,23 +399,29 @@ std::vector<WindowId> Session::ClientWindows() {
   return out;
 }
 
+int Session::ServerPid(WindowId w) {
+  if (!d_->dpy || !d_->xres) return 0;
+  int pid = 0;
+  XResClientIdSpec spec;
+  spec.client = w;
+  spec.mask = XRES_CLIENT_ID_PID_MASK;
+  long count = 0;
+  XResClientIdValue* values = nullptr;
+  if (XResQueryClientIds(d_->dpy, 1, &spec, &count, &values) == Success) {
+    for (long i = 0; i < count && pid <= 0; ++i) {
+      if (values[i].spec.mask & XRES_CLIENT_ID_PID_MASK) pid = XResGetClientPid(&values[i]);
+    }
+    XResClientIdsDestroy(count, values);
+  }
+  return std::max(pid, 0);
+}
+
 int Session::WindowPid(WindowId w) {
   if (!d_->dpy) return 0;
   rules::WindowOwnerClaims claims;
   claims.serverKnowsClients = d_->xres;
   if (d_->xres) {
-    XResClientIdSpec spec;
-    spec.client = w;
-    spec.mask = XRES_CLIENT_ID_PID_MASK;
-    long count = 0;
-    XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(d_->dpy, 1, &spec, &count, &values) == Success) {
-      for (long i = 0; i < count && claims.serverPid <= 0; ++i) {
-        if (values[i].spec.mask & XRES_CLIENT_ID_PID_MASK)
-          claims.serverPid = XResGetClientPid(&values[i]);
-      }
-      XResClientIdsDestroy(count, values);
-    }
+    claims.serverPid = ServerPid(w);
   } else {
     auto v = Property32(d_->dpy, w, d_->wmPid, XA_CARDINAL, nullptr, 1);
     claims.claimedPid = v.empty() ? 0 : static_cast<int>(v[0]);
@@ -635,38 +644,82 @@ void Session::SetStateUnmanaged(WindowId w, WmState state) {
   XFlush(d_->dpy);
 }
 
-Session::Claim Session::ClaimDisplay(const std::string& selection) {
+namespace {
+
+// The server's time now, which the selection rules want: a property change
+// on our own window tells it.
+Time ServerTime(Display* d, ::Window w, Atom property) {
+  XSelectInput(d, w, PropertyChangeMask);
+  XChangeProperty(d, w, property, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent e;
+  XWindowEvent(d, w, PropertyChangeMask, &e);
+  XSelectInput(d, w, NoEventMask);
+  return e.xproperty.time;
+}
+
+// Waits up to `ms` for a client message of that type to the window.
+bool AnswerWithin(Display* d, ::Window w, Atom type, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    XEvent e;
+    while (XCheckTypedWindowEvent(d, w, ClientMessage, &e)) {
+      if (e.xclient.message_type == type) return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) > 0) XEventsQueued(d, QueuedAfterReading);
+  }
+}
+
+}  // namespace
+
+Session::Claim Session::ClaimDisplay(const std::string& selection, int answerMs, int& ownerPid) {
+  ownerPid = 0;
   Display* d = d_->dpy;
   if (!d) return Claim::Failed;
   const Atom sel = XInternAtom(d, selection.c_str(), False);
   d_->comeForward = XInternAtom(d, "_QUILLBAR_COME_FORWARD", False);
   XSetWindowAttributes a{};
   a.override_redirect = True;
-  a.event_mask = PropertyChangeMask;
   const ::Window w = XCreateWindow(d, d_->root, -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
-                                   CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
-  // The selection rules want the server's time, which a property change on
-  // our own window tells.
-  XChangeProperty(d, w, sel, XA_STRING, 8, PropModeAppend, nullptr, 0);
-  XEvent e;
-  XWindowEvent(d, w, PropertyChangeMask, &e);
-  XSelectInput(d, w, NoEventMask);
+                                   CopyFromParent, CWOverrideRedirect, &a);
+  d_->claimWindow = w;
+  const Time now = ServerTime(d, w, sel);
   // Looking and taking in one step: of two starts at once, one owns it.
   XGrabServer(d);
   const ::Window owner = XGetSelectionOwner(d, sel);
-  if (owner == None) XSetSelectionOwner(d, sel, w, e.xproperty.time);
+  if (owner == None) XSetSelectionOwner(d, sel, w, now);
   XUngrabServer(d);
   if (owner != None) {
-    XDestroyWindow(d, w);
-    // To the owner's own client, whatever the window listens for.
-    d_->SendClientMessage(owner, d_->comeForward, 0, 0, 0, owner, NoEventMask);
-    XSync(d, False);
-    return Claim::Elsewhere;
+    // To the owner's own client, whatever the window listens for; it answers
+    // to our window.
+    d_->SendClientMessage(owner, d_->comeForward, static_cast<long>(w), 0, 0, owner, NoEventMask);
+    XFlush(d);
+    if (AnswerWithin(d, w, d_->comeForward, answerMs)) {
+      XDestroyWindow(d, w);
+      d_->claimWindow = 0;
+      XSync(d, False);
+      return Claim::Elsewhere;
+    }
+    ownerPid = ServerPid(owner);
+    return Claim::Unanswered;
   }
-  d_->claimWindow = w;
   const bool owned = XGetSelectionOwner(d, sel) == w;
   XFlush(d);
   return owned ? Claim::Owned : Claim::Failed;
+}
+
+bool Session::TakeOverDisplay(const std::string& selection) {
+  Display* d = d_->dpy;
+  const ::Window w = d_->claimWindow;
+  if (!d || w == 0) return false;
+  const Atom sel = XInternAtom(d, selection.c_str(), False);
+  XSetSelectionOwner(d, sel, w, ServerTime(d, w, sel));
+  const bool owned = XGetSelectionOwner(d, sel) == w;
+  XFlush(d);
+  return owned;
 }
 
 int Session::ConnectionFd() const { return d_->dpy ? ConnectionNumber(d_->dpy) : -1; }
@@ -702,6 +755,12 @@ void Session::HandleEvents(const std::function<void()>& comeForward,
     }
     if (e.type == ClientMessage && e.xclient.window == d_->claimWindow &&
         d_->claimWindow != 0 && e.xclient.message_type == d_->comeForward) {
+      // The later start waits for this answer, and says so when none comes.
+      const auto from = static_cast<::Window>(e.xclient.data.l[0]);
+      if (from != None && from != d_->claimWindow) {
+        d_->SendClientMessage(from, d_->comeForward, 0, 0, 0, from, NoEventMask);
+        XFlush(d_->dpy);
+      }
       comeForward();
     }
   }

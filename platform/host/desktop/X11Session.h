@@ -51,6 +51,9 @@ class Session {
   // window's own _NET_WM_PID only where the server cannot say and the window
   // is from this machine. 0 when unknown.
   int WindowPid(WindowId w);
+  // The process that owns the window's connection as the X server says
+  // (X-Resource); 0 when it cannot say.
+  int ServerPid(WindowId w);
   // Of the icons the window offers (_NET_WM_ICON), the smallest at least
   // `size` pixels wide, else the largest.
   bool WindowIcon(WindowId w, int size, Icon& icon);
@@ -77,10 +80,15 @@ class Session {
   void RequestClose(WindowId w);
 
   // One program per display and user: `selection` is owned while it runs, and
-  // the X server lets it go when the program ends, however it ends. Elsewhere
-  // when another client owns it; that one has been asked to come forward.
-  enum class Claim { Owned, Elsewhere, Failed };
-  Claim ClaimDisplay(const std::string& selection);
+  // the X server lets it go when the program ends, however it ends. When
+  // another client owns it, that one is asked to come forward: Elsewhere when
+  // it answers within `answerMs`, else Unanswered, with `ownerPid` the
+  // owner's process as the X server knows it (0 when it cannot say).
+  enum class Claim { Owned, Elsewhere, Unanswered, Failed };
+  Claim ClaimDisplay(const std::string& selection, int answerMs, int& ownerPid);
+  // Takes `selection` from an owner that did not answer (ClaimDisplay's
+  // Unanswered); true when owned.
+  bool TakeOverDisplay(const std::string& selection);
   // The connection, for the event loop to watch; true when events wait in
   // Xlib's queue already (read while waiting for a reply).
   int ConnectionFd() const;

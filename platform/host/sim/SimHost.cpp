@@ -151,7 +151,7 @@ void SimHost::QuitLoop() {
 void SimHost::AddProcess(int pid, std::string path, std::string name) {
   if (Process(pid)) throw std::runtime_error("process " + std::to_string(pid) + " already runs");
   if (name.empty()) name = fs::path(path).filename().string();
-  processes_.push_back(SimProcess{pid, std::move(path), std::move(name)});
+  processes_.push_back(SimProcess{pid, std::move(path), std::move(name), true, ++started_});
 }
 
 void SimHost::AddOwnProcess(int pid, std::string name) {
@@ -184,8 +184,15 @@ void SimHost::SetFileIcon(const std::string& path, QImage icon) {
 
 std::vector<HostProcess> SimHost::Processes() {
   std::vector<HostProcess> out;
-  for (const auto& p : processes_) out.push_back(HostProcess{p.pid, p.path, p.name});
+  for (const auto& p : processes_) out.push_back(HostProcess{p.pid, p.path, p.name, p.start});
   return out;
+}
+
+bool SimHost::StillRuns(const HostProcess& listed) {
+  if (listed.pid != 0 && listed.pid == currentPid_) return true;  // the program itself
+  const SimProcess* p = Process(listed.pid);
+  return p && (listed.start == 0 || p->start == listed.start) &&
+         (listed.path.empty() || p->path == listed.path);
 }
 
 void SimHost::SetProcessVisible(int pid, bool visible) {

@@ -99,6 +99,7 @@ struct SimProcess {
   std::string path;  // the executable
   std::string name;
   bool visible = true;
+  uint64_t start = 0;        // a stamp of its own: a later process of that pid gets another
   bool quitIgnored = false;  // QuitProcess leaves it running
   int killError = 0;         // what KillProcess fails with; 0 kills it
 };
@@ -206,7 +207,8 @@ class SimHost : public Host {
 
   // ---------------------------------------------------------------- processes
   // Appended in the order the process walk lists them. An empty name is the
-  // executable's file name. A pid already in the table is an error.
+  // executable's file name. A pid already in the table is an error; one
+  // removed before can be given again, to a process of its own.
   void AddProcess(int pid, std::string path, std::string name = "");
   // The program itself: ExecutablePath(), and the current process ID.
   void AddOwnProcess(int pid, std::string name = "Quillbar");
@@ -282,6 +284,7 @@ class SimHost : public Host {
   std::string ExecutablePath() override { return executablePath_; }
   std::vector<HostProcess> Processes() override;
   int CurrentProcessID() override { return currentPid_; }
+  bool StillRuns(const HostProcess& listed) override;
   void SetProcessVisible(int pid, bool visible) override;
   void QuitProcess(int pid) override;
   int KillProcess(int pid) override;
@@ -344,6 +347,7 @@ class SimHost : public Host {
 
   std::vector<SimProcess> processes_;
   int currentPid_ = 0;
+  uint64_t started_ = 0;  // processes started so far
   bool programHidden_ = false;
   bool launchActivatesSelf_ = true;
   CopyChoice copyChoice_;  // a launch of a program running in several copies

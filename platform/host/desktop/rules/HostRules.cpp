@@ -154,6 +154,12 @@ bool StartTimeOf(int pid, unsigned long long& start) {
   return !text.empty() && StartTimeFromStat(text, start);
 }
 
+bool StillNamed(int pid, unsigned long long start, const std::string& exe) {
+  unsigned long long now = 0;
+  if (pid <= 0 || !StartTimeOf(pid, now) || (start != 0 && now != start)) return false;
+  return exe.empty() || ExecutableOf(pid) == exe;
+}
+
 long OwnerOf(int pid) {
   struct stat st {};
   const std::string dir = "/proc/" + std::to_string(pid);

@@ -85,5 +85,8 @@ std::string ExecutableFromLink(const std::string& target, bool linkNamesRunningF
 std::string ExecutableOf(int pid);
 bool StartTimeOf(int pid, unsigned long long& start);
 long OwnerOf(int pid);
+// Whether the pid still names the process listed with that start (0: not
+// known) and executable ("": not known), not one that got the pid since.
+bool StillNamed(int pid, unsigned long long start, const std::string& exe);
 
 }  // namespace qb::rules
