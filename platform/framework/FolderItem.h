@@ -28,6 +28,10 @@ class FolderItem {
   // Names joined by ":" as the classic Mac paths were; a ":" in a name shows as "/".
   std::string AbsolutePath() const;
   const std::filesystem::path& NativePath() const { return path_; }
+  // An executable as the running program it was listed for: programs that
+  // share one executable differ in their process and the name they go by.
+  void SetRunningProgram(int pid, std::string name);
+  int RunningProcessID() const { return pid_; }
 
   void CreateAsFolder() const;
   // Opens the item; with `activate` a running application comes forward.
@@ -45,6 +49,8 @@ class FolderItem {
 
  private:
   std::filesystem::path path_;
+  int pid_ = 0;
+  std::string shownName_;
 };
 
 // Big-endian; ReadShort extends the sign; true is written as 1 and any

@@ -26,7 +26,6 @@ bool MayActOn(int pid, long owner) {
 }
 bool MayActOn(int pid) { return MayActOn(pid, rules::OwnerOf(pid)); }
 
-using rules::BaseName;
 using rules::ExecutableOf;
 using rules::StartTimeOf;
 
@@ -100,6 +99,7 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
   });
   std::erase_if(procs, [](const auto& p) { return p.second.exe.empty(); });
   listedProcesses_ = std::move(procs);
+  IdentifyPrograms(out);
   lastSnapshot_ = out;
   ++listing_;
   snapshotAt_ = taken;
@@ -115,7 +115,7 @@ std::vector<x11::WindowId> DesktopHost::WindowsOf(int pid) {
 
 std::vector<HostProcess> DesktopHost::Processes() {
   std::vector<HostProcess> out;
-  for (const auto& e : TakeSnapshot()) out.push_back({e.pid, e.exe, BaseName(e.exe)});
+  for (const auto& e : TakeSnapshot()) out.push_back({e.pid, e.exe, e.name});
   return out;
 }
 

@@ -62,6 +62,10 @@ class Session {
   std::string WindowClass(WindowId w);
   // Both parts of WM_CLASS: the class and the instance.
   bool WindowClassHint(WindowId w, std::string& cls, std::string& instance);
+  // The desktop's XSETTINGS as its manager publishes them (the
+  // _XSETTINGS_SETTINGS property of the _XSETTINGS_S<screen> owner); empty
+  // when no manager runs.
+  std::vector<uint8_t> XSettings();
 
   void Iconify(WindowId w);
   // Restores, raises and focuses the window.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -102,11 +103,30 @@ std::string ExecutableFromLink(const std::string& target, bool linkNamesRunningF
   return target.substr(0, target.size() - deleted.size());
 }
 
+std::string MappedExecutableOf(int pid) {
+  struct stat running {};
+  if (stat(ProcFile(pid, "exe").c_str(), &running) != 0) return {};
+  std::ifstream maps(ProcFile(pid, "maps"));
+  std::string line;
+  // "start-end perms offset dev inode path": the first mapping of that inode.
+  while (std::getline(maps, line)) {
+    std::istringstream in(line);
+    std::string range, perms, offset, dev;
+    unsigned long long inode = 0;
+    if (!(in >> range >> perms >> offset >> dev >> inode) || inode != running.st_ino) continue;
+    const size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    return ExecutableFromLink(line.substr(slash), false);
+  }
+  return {};
+}
+
 std::string ExecutableOf(int pid) {
   const std::string link = ProcFile(pid, "exe");
   char buf[4096];
   const ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
-  if (n <= 0) return {};
+  // The link cannot say a path longer than a page; the mappings can.
+  if (n <= 0) return errno == ENAMETOOLONG ? MappedExecutableOf(pid) : std::string();
   const std::string target(buf, static_cast<size_t>(n));
   // The link's text is the file itself exactly when both lead to one inode.
   struct stat running {}, named {};

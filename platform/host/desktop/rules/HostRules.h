@@ -53,8 +53,10 @@ bool StartTimeFromStat(const std::string& stat, unsigned long long& start);
 // the text as it stands names the very file that runs.
 std::string ExecutableFromLink(const std::string& target, bool linkNamesRunningFile);
 
-// The same, read from /proc.
+// The same, read from /proc; a path too long for the link is read from the
+// process's mappings.
 std::string ExecutableOf(int pid);
+std::string MappedExecutableOf(int pid);
 bool StartTimeOf(int pid, unsigned long long& start);
 long OwnerOf(int pid);
 
