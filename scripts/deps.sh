@@ -23,6 +23,8 @@ PACKAGES=(
   # leaves an error window (xmessage) on the desktop
   hsetroot
   xdotool x11-apps x11-utils xclip imagemagick xterm
+  # an XSETTINGS manager, as Xfce, MATE, Cinnamon and GNOME run one
+  xsettingsd
   dbus-x11 procps
   # the program's thread stacks when a desktop test gives up
   gdb
