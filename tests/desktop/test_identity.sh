@@ -54,31 +54,15 @@ qb_start_x ALPHA Alpha "$named" alpha Alpha
 qb_start_x BETA Beta "$named" beta Beta
 qb_start_x GAMMA Gamma "$named" gamma Gamma
 qb_start_x DELTA Delta "$named" delta Delta
-# The sandbox: a root of its own (a tmpfs), the executable bind-mounted under
-# /app, the system's /usr, /etc and /tmp (the X socket) bound in.
+# The sandbox: its own mount namespace, its executable under /app.
 sandbox=$QB_WORK/sandbox
 mkdir -p "$sandbox"
-cat >"$QB_WORK/sandbox.sh" <<'SH'
-set -e
-r=$1 exe=$2
-shift 2
-mount --make-rprivate /
-mount -t tmpfs tmpfs "$r"
-mkdir -p "$r/app/bin" "$r/usr" "$r/tmp" "$r/proc" "$r/etc" "$r/old"
-for d in usr tmp etc; do mount --rbind "/$d" "$r/$d"; done
-for l in bin lib lib64 sbin; do if [ -L "/$l" ]; then ln -s "$(readlink "/$l")" "$r/$l"; fi; done
-touch "$r/app/bin/epsilon"
-mount --bind "$exe" "$r/app/bin/epsilon"
-cd "$r"
-pivot_root . old
-exec /app/bin/epsilon "$@"
-SH
 sandboxed=0
 if ((EUID == 0)) && unshare -m true 2>/dev/null; then
-  qb_start_x EPSILON org.example.Epsilon unshare -m sh "$QB_WORK/sandbox.sh" "$sandbox" "$named" \
-    epsilon org.example.Epsilon 0xFF808080
-  [[ $(readlink "/proc/$(pgrep -x -P "$EPSILON_PID" epsilon || echo "$EPSILON_PID")/exe") == /app/* ]] ||
-    qb_note "the sandboxed program's executable does not read as /app"
+  qb_start_x EPSILON org.example.Epsilon unshare -m sh "$here/sandbox.sh" "$sandbox" "$named" \
+    epsilon epsilon org.example.Epsilon 0xFF808080
+  [[ $(readlink "/proc/$EPSILON_PID/exe") == /app/bin/epsilon ]] ||
+    qb_abort "the sandboxed program's executable does not read as /app/bin/epsilon"
   sandboxed=1
 else
   qb_note "not root, or no mount namespaces here: the sandboxed program is left out"

@@ -157,6 +157,7 @@ class DesktopHost final : public Host {
     int pid = 0;
     std::string exe;
     unsigned long long start = 0;
+    bool sandboxed = false;  // its exe names a file of its own mount namespace
     std::vector<x11::WindowId> windows;
     // The program it runs: the key its icon is kept under, its name, its entry.
     std::string program, name, entryId;
@@ -202,6 +203,8 @@ class DesktopHost final : public Host {
   QImage IconFile(const QString& file);
   std::optional<std::vector<std::string>> SystemProgramCommand(SystemProgram which);
   void RevealInFileManager(const std::string& path);
+  // A file the file manager can show: there, under that path, for us.
+  bool RevealableHere(const std::string& path);
   void ActivateNamedApp(const std::string& name);
 
   std::unique_ptr<QApplication> app_;
@@ -264,6 +267,7 @@ class DesktopHost final : public Host {
     std::array<long long, 3> entry{};  // its /proc entry: inode and change time
     unsigned long long start = 0;
     std::string exe;  // empty: ended
+    bool sandboxed = false;
   };
   std::map<int, ListedProcess> listedProcesses_;  // by pid, as last listed
   std::vector<ProcessEntry> lastSnapshot_;

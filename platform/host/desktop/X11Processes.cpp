@@ -64,8 +64,10 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
       if (pid != self && known != listedProcesses_.end() && known->second.entry == p.entry) {
         p.start = known->second.start;
         p.exe = known->second.exe;
+        p.sandboxed = known->second.sandboxed;
       } else if (StartTimeOf(pid, p.start)) {
         p.exe = pid == self ? ExecutablePath() : ExecutableOf(pid);
+        p.sandboxed = pid != self && rules::InOtherMountNamespace(pid);
       }
     }
     return procs.emplace(pid, std::move(p)).first->second;
@@ -91,6 +93,7 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
     e.pid = pid;
     e.exe = p.exe;
     e.start = p.start;
+    e.sandboxed = p.sandboxed;
     e.windows = std::move(windows);
     out.push_back(std::move(e));
   }

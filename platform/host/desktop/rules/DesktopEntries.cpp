@@ -201,6 +201,7 @@ DesktopEntry ParseDesktopEntry(const std::string& text) {
     else if (key == "NoDisplay") e.noDisplay = value == "true";
   }
   e.application = type == "Application";
+  if (auto argv = SplitExec(e.exec)) e.program = StartedProgram(*argv);
   return e;
 }
 
@@ -354,9 +355,6 @@ EntryMatch DesktopEntries::MatchHow(const WindowIdentity& who) const {
   std::vector<const DesktopEntry*> usable;
   for (const DesktopEntry& e : entries_)
     if (e.application && !e.hidden) usable.push_back(&e);
-  std::vector<std::string> programs(usable.size());
-  for (size_t i = 0; i < usable.size(); ++i)
-    if (auto argv = SplitExec(usable[i]->exec)) programs[i] = StartedProgram(*argv);
   auto fileName = [](const DesktopEntry* e) {
     const std::string& id = e->id;
     return Lower(id.ends_with(".desktop") ? id.substr(0, id.size() - 8) : id);
@@ -367,23 +365,23 @@ EntryMatch DesktopEntries::MatchHow(const WindowIdentity& who) const {
     if (!e->wmClass.empty() && Has(classes, Lower(e->wmClass))) return {e, true};
   for (const DesktopEntry* e : usable)
     if (Has(classes, fileName(e))) return {e, true};
-  for (size_t i = 0; i < usable.size(); ++i) {
-    const std::string name = Lower(BaseName(programs[i]));
-    if (!name.empty() && Has(classes, name)) return {usable[i], true};
+  for (const DesktopEntry* e : usable) {
+    const std::string name = Lower(BaseName(e->program));
+    if (!name.empty() && Has(classes, name)) return {e, true};
   }
   // Then the executable.
   if (!exeName.empty()) {
     for (const DesktopEntry* e : usable)
       if (fileName(e) == exeName) return {e, false};
-    for (size_t i = 0; i < usable.size(); ++i)
-      if (Lower(BaseName(programs[i])) == exeName) return {usable[i], false};
+    for (const DesktopEntry* e : usable)
+      if (Lower(BaseName(e->program)) == exeName) return {e, false};
   }
   // A program started through a link or an alternative (x-terminal-emulator).
   const std::string exe = Canonical(who.exePath);
   if (exe.empty()) return {};
-  for (size_t i = 0; i < usable.size(); ++i) {
-    const std::string found = FindProgram(programs[i]);
-    if (!found.empty() && Canonical(found) == exe) return {usable[i], false};
+  for (const DesktopEntry* e : usable) {
+    const std::string found = FindProgram(e->program);
+    if (!found.empty() && Canonical(found) == exe) return {e, false};
   }
   return {};
 }
@@ -403,9 +401,7 @@ ProgramIdentity Identify(const EntryMatch& match, const WindowIdentity& who) {
 }
 
 bool StartsExecutable(const DesktopEntry& e, const std::string& exePath) {
-  const auto argv = SplitExec(e.exec);
-  if (!argv) return false;
-  const std::string program = StartedProgram(*argv);
+  const std::string& program = e.program;
   if (program.empty()) return false;
   if (BaseName(program) == BaseName(exePath)) return true;
   const std::string found = FindProgram(program);

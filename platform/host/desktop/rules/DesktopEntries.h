@@ -17,6 +17,7 @@ struct DesktopEntry {
   std::string id;  // the desktop-file ID: "org.example.App.desktop"
   std::string path;
   std::string name, exec, tryExec, icon, wmClass;
+  std::string program;  // what Exec starts, past its wrappers; "" for none
   std::vector<std::string> categories, onlyShowIn, notShowIn;
   bool application = false, hidden = false, noDisplay = false;
 };

@@ -146,6 +146,13 @@ bool StartTimeOf(int pid, unsigned long long& start) {
   return !text.empty() && StartTimeFromStat(text, start);
 }
 
+bool InOtherMountNamespace(int pid) {
+  struct stat theirs {}, ours {};
+  return stat(ProcFile(pid, "ns/mnt").c_str(), &theirs) == 0 &&
+         stat("/proc/self/ns/mnt", &ours) == 0 &&
+         (theirs.st_ino != ours.st_ino || theirs.st_dev != ours.st_dev);
+}
+
 long OwnerOf(int pid) {
   struct stat st {};
   const std::string dir = "/proc/" + std::to_string(pid);

@@ -58,6 +58,9 @@ std::string ExecutableFromLink(const std::string& target, bool linkNamesRunningF
 std::string ExecutableOf(int pid);
 std::string MappedExecutableOf(int pid);
 bool StartTimeOf(int pid, unsigned long long& start);
+// A process in a mount namespace of its own (a sandbox) sees other files under
+// the same paths; false where it cannot be told.
+bool InOtherMountNamespace(int pid);
 long OwnerOf(int pid);
 
 }  // namespace qb::rules
