@@ -53,6 +53,7 @@ long=$(
   for _ in {1..22}; do mkdir -p "$seg" && cd "$seg" || exit 1; done
   cp "$claimer" ./long-claimer && pwd
 ) || qb_abort "cannot make the long path"
+# shellcheck disable=SC2016 # the inner shell's own arguments
 qb_start_x LONG AppLong bash -c 'cd "$1" && for _ in {1..22}; do cd "$2" || exit 1; done &&
   exec env ./long-claimer AppLong' - "$apps" "$seg"
 ((${#long} > 4096)) || qb_abort "the long path is only ${#long} bytes"

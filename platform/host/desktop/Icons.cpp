@@ -146,11 +146,18 @@ void DesktopHost::IdentifyPrograms(std::vector<ProcessEntry>& listing) {
 }
 
 bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
-  // A file that runs: the icon of the first listed process that runs it.
+  // A file that runs, or the bundle that holds it: the icon of the first
+  // listed process that runs it (the program itself for its own bundle).
   const std::string canonical =
       QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
-  for (const auto& e : lastSnapshot_)
-    if (e.exe == path || (!canonical.empty() && e.exe == canonical)) return ProcessIcon(e.pid, icon);
+  const bool own = !canonical.empty() && OwnExecutableAndBundle().Holds(canonical);
+  for (const auto& e : lastSnapshot_) {
+    const bool runs =
+        own ? e.pid == getpid()
+            : e.exe == path || (!canonical.empty() && (e.exe == canonical ||
+                                                       rules::IsBundleOf(canonical, e.exe)));
+    if (runs) return ProcessIcon(e.pid, icon);
+  }
   return false;
 }
 

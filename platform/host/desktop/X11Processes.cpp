@@ -29,11 +29,6 @@ bool MayActOn(int pid) { return MayActOn(pid, rules::OwnerOf(pid)); }
 using rules::ExecutableOf;
 using rules::StartTimeOf;
 
-// A bundle folder holds its executable somewhere inside.
-bool IsBundleOf(const std::string& dir, const std::string& exe) {
-  return dir.size() > 4 && dir.ends_with(".app") && exe.starts_with(dir + "/");
-}
-
 }  // namespace
 
 std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
@@ -182,7 +177,8 @@ bool DesktopHost::Launch(const std::string& path, bool activate) {
   const auto snapshot = TakeSnapshot();
   for (const auto& e : snapshot) {
     if (e.pid == getpid()) continue;
-    if (e.exe == canonical || (file.isDir() && IsBundleOf(canonical, e.exe))) copies.push_back(&e);
+    if (e.exe == canonical || (file.isDir() && rules::IsBundleOf(canonical, e.exe)))
+      copies.push_back(&e);
   }
   if (activate && copies.size() == 1) {
     for (x11::WindowId w : copies.front()->windows) x_.Activate(w);

@@ -132,7 +132,8 @@ std::vector<std::string> ShellWords(const std::string& command) {
 bool IsShell(const std::string& program) {
   static const char* const kShells[] = {"sh", "bash", "dash", "zsh", "ksh", "mksh", "ash"};
   const std::string base = BaseName(program);
-  return std::any_of(std::begin(kShells), std::end(kShells), [&](const char* s) { return base == s; });
+  return std::any_of(std::begin(kShells), std::end(kShells),
+                     [&](const char* s) { return base == s; });
 }
 
 }  // namespace

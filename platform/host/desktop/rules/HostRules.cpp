@@ -103,6 +103,10 @@ std::string ExecutableFromLink(const std::string& target, bool linkNamesRunningF
   return target.substr(0, target.size() - deleted.size());
 }
 
+bool IsBundleOf(const std::string& dir, const std::string& exe) {
+  return dir.size() > 4 && dir.ends_with(".app") && exe.starts_with(dir + "/");
+}
+
 std::string MappedExecutableOf(int pid) {
   struct stat running {};
   if (stat(ProcFile(pid, "exe").c_str(), &running) != 0) return {};

@@ -53,6 +53,9 @@ bool StartTimeFromStat(const std::string& stat, unsigned long long& start);
 // the text as it stands names the very file that runs.
 std::string ExecutableFromLink(const std::string& target, bool linkNamesRunningFile);
 
+// A bundle folder ("Name.app") holds its executable somewhere inside.
+bool IsBundleOf(const std::string& dir, const std::string& exe);
+
 // The same, read from /proc; a path too long for the link is read from the
 // process's mappings.
 std::string ExecutableOf(int pid);
