@@ -283,6 +283,7 @@ class DesktopHost final : public Host {
   std::vector<std::string> watched_;  // the folders and files they were read from
   std::vector<rules::FolderStamp> watchedStamps_;
   std::string xsettingsTheme_, themeName_;
+  ReadAt desktopDataAt_;  // when the folders and settings were last looked at
   std::map<size_t, std::string> soundFiles_;  // file names as the system takes them
 };
 

@@ -55,6 +55,9 @@ QImage DesktopHost::IconFile(const QString& file) {
 // The desktop's entries and icon themes, read again when one of their folders
 // (or the theme's settings) changed since: a cheap look at each folder, no walk.
 void DesktopHost::RefreshDesktopData() {
+  // Once an event: a palette's listing and its strip's programs look together.
+  if (entries_ && ReadThisDelivery(desktopDataAt_, 50)) return;
+  NoteRead(desktopDataAt_);
   const std::vector<uint8_t> xsettings = x_.XSettings();
   const std::string xsTheme =
       rules::XSettingsString(xsettings, "Net/IconThemeName").value_or(std::string());
