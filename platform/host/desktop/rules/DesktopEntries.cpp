@@ -169,7 +169,6 @@ std::string StartedProgram(const std::vector<std::string>& argv) {
   return {};
 }
 
-
 DesktopEntry ParseDesktopEntry(const std::string& text) {
   DesktopEntry e;
   std::istringstream in(text);

@@ -46,7 +46,6 @@ struct WindowIdentity {
   std::string exePath;              // the executable the process runs
 };
 
-struct DesktopEntry;
 // An entry matched to a window, and whether the window's class chose it.
 struct EntryMatch {
   const DesktopEntry* entry = nullptr;
