@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   // Each heap copy is exactly the input: a read past it is a fault the sanitizer sees.
   if (auto value = XSettingsString(bytes, "Net/IconThemeName")) {
-    const auto found = std::search(bytes.begin(), bytes.end(), value->begin(), value->end());
+    const std::vector<uint8_t> wanted(value->begin(), value->end());
+    const auto found = std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end());
     if (found == bytes.end() && !value->empty()) std::abort();
   }
   const std::string text(reinterpret_cast<const char*>(data), size);
