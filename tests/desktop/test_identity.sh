@@ -55,14 +55,8 @@ qb_start_x BETA Beta "$named" beta Beta
 qb_start_x GAMMA Gamma "$named" gamma Gamma
 qb_start_x DELTA Delta "$named" delta Delta
 # The sandbox: its own mount namespace, its executable under /app.
-sandbox=$QB_WORK/sandbox
-mkdir -p "$sandbox"
 sandboxed=0
-if ((EUID == 0)) && unshare -m true 2>/dev/null; then
-  qb_start_x EPSILON org.example.Epsilon unshare -m sh "$here/sandbox.sh" "$sandbox" "$named" \
-    epsilon epsilon org.example.Epsilon 0xFF808080
-  [[ $(readlink "/proc/$EPSILON_PID/exe") == /app/bin/epsilon ]] ||
-    qb_abort "the sandboxed program's executable does not read as /app/bin/epsilon"
+if qb_sandboxed EPSILON org.example.Epsilon "$named" epsilon epsilon org.example.Epsilon 0xFF808080; then
   sandboxed=1
 else
   qb_note "not root, or no mount namespaces here: the sandboxed program is left out"

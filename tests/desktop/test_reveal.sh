@@ -58,10 +58,7 @@ qb_start_x LONG AppLong bash -c 'cd "$1" && for _ in {1..22}; do cd "$2" || exit
   exec env ./long-claimer AppLong' - "$apps" "$seg"
 ((${#long} > 4096)) || qb_abort "the long path is only ${#long} bytes"
 unreachable=(LONG)
-if ((EUID == 0)) && unshare -m true 2>/dev/null; then
-  mkdir -p "$QB_WORK/sandbox"
-  qb_start_x SANDBOXED AppSandboxed unshare -m sh "$here/sandbox.sh" "$QB_WORK/sandbox" "$claimer" \
-    claimer AppSandboxed
+if qb_sandboxed SANDBOXED AppSandboxed "$claimer" claimer AppSandboxed; then
   unreachable+=(SANDBOXED)
 else
   qb_note "not root, or no mount namespaces here: no sandboxed program"
