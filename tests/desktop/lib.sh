@@ -602,7 +602,7 @@ qb_sandboxed() {
   local var=$1 class=$2 program=$3 name=$4
   shift 4
   mkdir -p "$QB_WORK/sandbox-probe" "$QB_WORK/sandbox-$var"
-  ((EUID == 0)) && unshare -m sh "$_qb_lib_dir/sandbox.sh" "$QB_WORK/sandbox-probe" "$(command -v true)" \
+  ((EUID == 0)) && unshare -m sh "$_qb_lib_dir/sandbox.sh" "$QB_WORK/sandbox-probe" "$(type -P true)" \
     true >/dev/null 2>&1 || return 1
   qb_start_x "$var" "$class" unshare -m sh "$_qb_lib_dir/sandbox.sh" "$QB_WORK/sandbox-$var" \
     "$program" "$name" "$@"
