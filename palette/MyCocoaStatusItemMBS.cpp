@@ -26,7 +26,7 @@ namespace GlobalModule {
 void CreateMenubarMethodNew() {
   e = New<MyCocoaStatusItemMBS>();
   if (!e->CreateMenu(-1.0)) {
-    MsgBox("This example needs Mac OS X.");
+    MsgBox("No system tray is running, so Quillbar's icon cannot be shown.");
     return;
   }
 

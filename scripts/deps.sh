@@ -11,7 +11,7 @@ PACKAGES=(
   # SVG icons: Qt's svg image plugin
   libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxres-dev libxtst-dev libxi-dev
+  libx11-dev libxres-dev libxtst-dev libxi-dev libxfixes-dev
   # fuzzing (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # desktop tests and scripts/run.sh: a virtual display, window managers (openbox,

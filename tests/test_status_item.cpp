@@ -92,7 +92,7 @@ TEST_F(StatusItemTest, NoStatusAreaShowsTheMessageOnceAndStartUpGoesOn) {
     startUpWaited = sim.FindWindow("DonationwareInfoWin") == nullptr;
   });
   Start();
-  EXPECT_EQ(sim.Details("msgbox"), std::vector<std::string>{"This example needs Mac OS X."});
+  EXPECT_EQ(sim.Details("msgbox"), std::vector<std::string>{"No system tray is running, so Quillbar's icon cannot be shown."});
   EXPECT_TRUE(startUpWaited) << "start-up goes on after the OK";
   ASSERT_TRUE(GlobalModule::e);
   EXPECT_FALSE(GlobalModule::e->image);

@@ -93,6 +93,13 @@ void Window::Build() {
   spec.height = height_;
   spec.frame = static_cast<int>(Frame);
   spec.closeButton = CloseButton;
+  spec.resizeable = Resizeable;
+  spec.maximizeButton = MaximizeButton;
+  spec.minimizeButton = MinimizeButton;
+  spec.minWidth = MinWidth;
+  spec.minHeight = MinHeight;
+  spec.maxWidth = MaxWidth;
+  spec.maxHeight = MaxHeight;
   host_ = Runtime::host().CreateWindow(*this, spec);
   built_ = true;
   try {

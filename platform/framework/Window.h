@@ -50,6 +50,10 @@ class Window : public std::enable_shared_from_this<Window> {
   bool HasBackColor = false;
   Color BackColor{255, 255, 255};
   bool DesignVisible = true, CloseButton = true;
+  // What the user may do to the window (the host tells the window manager):
+  // a window that is not resizeable keeps its size and cannot be maximized.
+  bool Resizeable = false, MaximizeButton = false, MinimizeButton = true;
+  int MinWidth = 64, MinHeight = 64, MaxWidth = 32000, MaxHeight = 32000;
   Ref<qb::MenuBar> MenuBar;
 
   int Left() const { return left_; }

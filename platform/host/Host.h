@@ -19,6 +19,8 @@ struct HostWindowSpec {
   int left = 0, top = 0, width = 0, height = 0;
   int frame = 0;
   bool closeButton = true;
+  bool resizeable = false, maximizeButton = false, minimizeButton = true;
+  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
 };
 
 // One window on the host's screen. The host reports input to the framework

@@ -27,6 +27,8 @@
 #   qb_ours_focused                 the keyboard focus is on a window of the program
 #   qb_geometry WIN                 GX GY GW GH: the window's own area on the screen
 #   qb_palette SECS                 waits for the palette: PAL PX PY PW PH CELL COUNT
+#   qb_hold_palette / qb_let_go     holds Super+Alt+Control until the palette shows (PAL ...
+#                                   as qb_palette) / lets go until it is gone
 #   qb_tray_menu DOWNS              chooses an item of the tray menu's File menu
 #   qb_box_says BOX TEXT            checks what the message box BOX says
 #   qb_box_return BOX               Return on the message box BOX
@@ -34,6 +36,8 @@
 #   qb_sandboxed VAR CLASS PROGRAM NAME ARGS...
 #                                   qb_start_x of PROGRAM in a sandbox (sandbox.sh), its
 #                                   executable at /app/bin/NAME; false where none can be made
+#   qb_light_dark FILE              LIGHT and DARK: its shares of light and of dark pixels,
+#                                   in thousandths
 
 _qb_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=SCRIPTDIR/xvfb_session.sh
@@ -477,6 +481,16 @@ qb_palette() {
   fi
 }
 
+qb_hold_palette() {
+  xdo keydown super alt ctrl >/dev/null
+  qb_palette 10 || { xdo keyup super alt ctrl >/dev/null; qb_abort "Super+Alt+Control shows no palette"; }
+}
+
+qb_let_go() {
+  xdo keyup super alt ctrl >/dev/null
+  qb_wait_no_window ProcessWin 10 || qb_abort "the palette stays"
+}
+
 # The centre of icon cell I of the palette: IX IY.
 qb_icon_centre() {
   IX=$((PX + QB_MARGIN + $1 * CELL + CELL / 2))
@@ -623,4 +637,10 @@ qb_crop() { im "$1" -crop "${4}x${5}+${2}+${3}" +repage "$6"; }
 qb_spread() {
   im "$1" -crop "${4}x${5}+${2}+${3}" +repage -colorspace Gray \
     -format '%[fx:int(1000*standard_deviation)]' info: 2>/dev/null
+}
+
+# shellcheck disable=SC2034 # for the tests
+qb_light_dark() {
+  LIGHT=$(im "$1" -colorspace Gray -threshold 85% -format '%[fx:int(1000*mean)]' info:)
+  DARK=$(im "$1" -colorspace Gray -threshold 12% -negate -format '%[fx:int(1000*mean)]' info:)
 }

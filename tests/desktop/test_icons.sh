@@ -2,7 +2,8 @@
 # shellcheck disable=SC2317 # the little functions run through qb_check
 # End to end, every program shows its own icon in the palette:
 # - xterm's from its desktop entry (Icon=mini.xterm, found in the icon theme);
-# - xlogo's, xclock's, xeyes' and xcalc's from their WM_HINTS icon pixmaps;
+# - xlogo's, xclock's, xeyes' and xcalc's from their WM_HINTS icon pixmaps,
+#   dark on a light ground;
 # - qb_icon_window's from its _NET_WM_ICON, the size nearest above 128 with its
 #   alpha kept;
 # - a window with no icon at all gets a stand-in: the generic tile, or the
@@ -39,21 +40,12 @@ names=(xterm xlogo xclock xeyes xcalc icon-window no-icon)
 
 qb_start_settled "$XLOGO_WIN"
 xdo mousemove 5 795 >/dev/null
-# Shows the palette while Super+Alt+Control are held; let_go puts it away.
-hold_palette() {
-  xdo keydown super alt ctrl >/dev/null
-  qb_palette 10 || { xdo keyup super alt ctrl >/dev/null; qb_abort "Super+Alt+Control shows no palette"; }
-}
-let_go() {
-  xdo keyup super alt ctrl >/dev/null
-  qb_wait_no_window ProcessWin 10 || qb_abort "the palette stays"
-}
-hold_palette
+qb_hold_palette
 expected=$((${#names[@]} + 1))
 qb_check "the palette has $expected icon cells" test "$COUNT" -eq "$expected"
 qb_shot listed >/dev/null || qb_abort "no screenshot"
 shot=$QB_SHOT
-let_go
+qb_let_go
 
 # Each cell's icon, one pixel in from the cell's edges.
 icon=$((CELL - 2))
@@ -92,21 +84,20 @@ read -r r g b <<<"$(colour_at 5 2 64)"
 qb_check "outside the ring the palette shows ($r $g $b, as $gr $gg $gb)" \
   test $((r - gr)) -le 8 -a $((gr - r)) -le 8 -a $((b - gb)) -le 8 -a $((gb - b)) -le 8
 
-# The classic programs' 1-bit icons: black where the pixmap and its mask are
-# set, the palette elsewhere.
-for i in 1 2 3; do
-  dark=$(im "$QB_WORK/cell$i.png" -colorspace Gray -threshold 15% -negate -format '%[fx:int(1000*mean)]' info:)
-  qb_check "${names[i]}'s icon is drawn in black on the palette (dark share $dark)" \
-    test "${dark:-0}" -ge 20 -a "${dark:-1000}" -le 800
+# The classic programs' 1-bit icons: their set bits dark on a light ground.
+for i in 1 2 3 4; do
+  qb_light_dark "$QB_WORK/cell$i.png"
+  qb_check "${names[i]}'s icon is drawn dark on light (light $LIGHT, dark $DARK in 1000)" \
+    test "${LIGHT:-0}" -ge 30 -a "${DARK:-0}" -ge 30
 done
 
 # The window without an icon gets one (a green square): the next palette shows it.
 green=4278239232   # 0xFF00C000
 timeout 5 xprop -id "$STUBBORN_WIN" -f _NET_WM_ICON 32c -set _NET_WM_ICON "2,2,$green,$green,$green,$green" ||
   qb_abort "cannot give the window an icon"
-hold_palette
+qb_hold_palette
 qb_shot later >/dev/null || qb_abort "no screenshot"
-let_go
+qb_let_go
 qb_crop "$QB_SHOT" $((PX + QB_MARGIN + generic * CELL + 1)) $((PY + QB_MARGIN + 1)) "$icon" "$icon" \
   "$QB_WORK/later.png" || qb_abort "cannot crop"
 read -r r g b <<<"$(im "$QB_WORK/later.png" -format '%[fx:int(255*p{64,64}.r)] %[fx:int(255*p{64,64}.g)] %[fx:int(255*p{64,64}.b)]' info:)"

@@ -64,14 +64,6 @@ fi
 qb_start_settled "$ALPHA_WIN"
 xdo mousemove 5 795 >/dev/null
 
-hold_palette() {
-  xdo keydown super alt ctrl >/dev/null
-  qb_palette 10 || { xdo keyup super alt ctrl >/dev/null; qb_abort "Super+Alt+Control shows no palette"; }
-}
-let_go() {
-  xdo keyup super alt ctrl >/dev/null
-  qb_wait_no_window ProcessWin 10 || qb_abort "the palette stays"
-}
 # The colour at the centre of cell I of screenshot SHOT: R G B out of 255.
 centre() {
   local x=$((PX + QB_MARGIN + $2 * CELL + CELL / 2)) y=$((PY + QB_MARGIN + CELL / 2))
@@ -90,13 +82,13 @@ tip_width() {
   tip=$(qb_window ToolTipWin) && qb_geometry "$tip" && echo "$GW"
 }
 
-hold_palette
+qb_hold_palette
 expected=$((5 + sandboxed))
 qb_check "the palette lists $expected programs" test "$COUNT" -eq "$expected"
 qb_shot first >/dev/null || qb_abort "no screenshot"
 first=$QB_SHOT
 wa=$(tip_width 0) wb=$(tip_width 1)
-let_go
+qb_let_go
 read -r r g b <<<"$(centre "$first" 0)"
 qb_check "Alpha shows its entry's red icon ($r $g $b)" is "$r" "$g" "$b" 255 0 0
 read -r r g b <<<"$(centre "$first" 1)"
@@ -123,9 +115,9 @@ mkdir -p "$XDG_DATA_HOME/applications"
 printf '[Desktop Entry]\nType=Application\nName=Delta\nExec=delta-launcher\nStartupWMClass=Delta\nIcon=%s\n' \
   "$QB_WORK/delta.png" >"$XDG_DATA_HOME/applications/delta.desktop"
 
-hold_palette
+qb_hold_palette
 qb_shot later >/dev/null || qb_abort "no screenshot"
-let_go
+qb_let_go
 read -r r g b <<<"$(centre "$QB_SHOT" 2)"
 qb_check "the theme XSETTINGS names draws Gamma's icon in green ($r $g $b)" is "$r" "$g" "$b" 0 255 0
 read -r r g b <<<"$(centre "$QB_SHOT" 3)"

@@ -3,8 +3,7 @@
 # End to end, the status-area icon:
 # - with a tray host (trayer) the icon sits in the tray, and a click on it
 #   shows the palette, the next hides it, the next shows it again;
-# - on a desktop without a tray the program says "This example needs Mac OS X."
-#   in a message box instead, and start-up goes on after its OK.
+# - on a desktop without a tray the program says so in a message box instead, and start-up goes on after its OK.
 #
 #   test_tray.sh <path to Quillbar.app/Contents/MacOS/Quillbar>
 set -uo pipefail
@@ -48,7 +47,7 @@ qb_check "the message box is Quillbar's" qb_titled "$box" Quillbar
 qb_wait_opacity "$box" 100 5
 qb_check "start-up waits for the message's OK: no splash yet" qb_not qb_window StartWin
 qb_shot no-tray-message >/dev/null
-qb_box_says "$box" "This example needs Mac OS X."
+qb_box_says "$box" "No system tray is running, so Quillbar's icon cannot be shown."
 qb_box_return "$box"
 qb_check "Return closes the message box" qb_wait 5 qb_not qb_window_of_type DIALOG
 qb_check "... and start-up goes on with the splash" qb_wait_window StartWin 10

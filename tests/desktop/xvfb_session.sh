@@ -9,6 +9,8 @@
 #                                              compositor (xcompmgr; xfwm4's own under
 #                                              xfwm4) and trayer; exports DISPLAY once
 #                                              each is ready
+#   qb_session_start_wm WM                     starts that window manager in a running
+#                                              session (after another went, or none ran)
 #   qb_session_track PID                       stop PID with the session too
 #   QB_SESSION_XVFB_PID, QB_SESSION_WM_PID      the server's and the window manager's
 #                                              processes ("" for none), for tests that
@@ -59,6 +61,15 @@ _qb_display_ready() { timeout 5 xdpyinfo >/dev/null 2>&1; }
 
 _qb_wm_ready() {
   timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# The root names a check window that names itself: one that went away leaves
+# the root's name behind.
+_qb_wm_running() {
+  local check
+  check=$(timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+  [[ -n $check ]] &&
+    timeout 5 xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $check\$"
 }
 
 # xcompmgr and trayer each map a window named after themselves once they own
@@ -145,8 +156,12 @@ qb_session_start() {
   export QT_QPA_PLATFORM=xcb
 
   # A private session bus, so nothing auto-launches a stray one on our display.
+  # What it starts on demand (xfwm4's settings daemon, xfconfd) keeps its
+  # settings in the session's home, not the caller's.
+  mkdir -p "$QB_SESSION_DIR/home"
   local bus
-  if bus=$(timeout 10 dbus-daemon --session --fork --nopidfile \
+  if bus=$(timeout 10 env HOME="$QB_SESSION_DIR/home" XDG_CONFIG_HOME="$QB_SESSION_DIR/home/.config" \
+      dbus-daemon --session --fork --nopidfile \
       --address="unix:path=$QB_SESSION_DIR/bus" --print-address=1 --print-pid=1 2>/dev/null); then
     export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
     QB_SESSION_PIDS+=("${bus##*$'\n'}")
@@ -155,19 +170,9 @@ qb_session_start() {
     export DBUS_SESSION_BUS_ADDRESS=disabled:
   fi
 
-  # Each window manager with a private home, so its stock configuration is what runs.
-  mkdir -p "$QB_SESSION_DIR/home"
-  case $QB_WM in
-    openbox) _qb_start_piece openbox _qb_wm_ready -- openbox --sm-disable ;;
-    # Its stock configuration composites: the compositor is its own, not xcompmgr.
-    xfwm4) _qb_start_piece xfwm4 _qb_wm_ready -- env HOME="$QB_SESSION_DIR/home" \
-      XDG_CONFIG_HOME="$QB_SESSION_DIR/home/.config" xfwm4 --compositor=on ;;
-    fluxbox) _qb_start_piece fluxbox _qb_wm_ready -- env HOME="$QB_SESSION_DIR/home" fluxbox ;;
-    icewm) _qb_start_piece icewm _qb_wm_ready -- env HOME="$QB_SESSION_DIR/home" icewm ;;
-    none) ;;
-    *) _qb_log "unknown window manager QB_WM=$QB_WM"; false ;;
-  esac || { qb_session_stop; return 1; }
-  [[ $QB_WM == none ]] || QB_SESSION_WM_PID=${QB_SESSION_PIDS[-1]}
+  if [[ $QB_WM != none ]]; then
+    qb_session_start_wm "$QB_WM" || { qb_session_stop; return 1; }
+  fi
   if ((compositor)) && [[ $QB_WM != xfwm4 ]]; then
     _qb_start_piece xcompmgr _qb_named_window xcompmgr -- xcompmgr || { qb_session_stop; return 1; }
   fi
@@ -178,6 +183,20 @@ qb_session_start() {
       || { qb_session_stop; return 1; }
   fi
   _qb_log "session up on $DISPLAY (logs in $QB_SESSION_DIR)"
+}
+
+# Each window manager with a private home, so its stock configuration is what runs.
+qb_session_start_wm() {
+  case $1 in
+    openbox) _qb_start_piece openbox _qb_wm_running -- openbox --sm-disable ;;
+    # Its stock configuration composites: the compositor is its own, not xcompmgr.
+    xfwm4) _qb_start_piece xfwm4 _qb_wm_running -- env HOME="$QB_SESSION_DIR/home" \
+      XDG_CONFIG_HOME="$QB_SESSION_DIR/home/.config" xfwm4 --compositor=on ;;
+    fluxbox) _qb_start_piece fluxbox _qb_wm_running -- env HOME="$QB_SESSION_DIR/home" fluxbox ;;
+    icewm) _qb_start_piece icewm _qb_wm_running -- env HOME="$QB_SESSION_DIR/home" icewm ;;
+    *) _qb_log "unknown window manager $1"; return 1 ;;
+  esac || return 1
+  QB_SESSION_WM_PID=${QB_SESSION_PIDS[-1]}
 }
 
 qb_session_screenshot() {

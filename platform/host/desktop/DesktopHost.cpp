@@ -606,7 +606,10 @@ bool DesktopHost::IsOwnWindow(x11::WindowId w) {
 }
 
 void DesktopHost::HandleXEvents() {
-  x_.HandleEvents([this] { Post([this] { ActivateOwnProgram(); }); });
+  x_.HandleEvents([this] { Post([this] { ActivateOwnProgram(); }); },
+                  [this] {
+                    for (auto* w : windows_) w->BackdropChanged();
+                  });
 }
 
 // Own windows ---------------------------------------------------------------

@@ -135,6 +135,9 @@ class DesktopHost final : public Host {
   // The menu bar's menus as submenus of `menu`, enabled as the program says.
   void FillMenuBarMenu(QMenu* menu);
   x11::Session& X() { return x_; }
+  // A compositing manager blends the translucent windows with what is under
+  // them; without one they stand on a backdrop of their own.
+  bool Compositing() { return x_.Compositing(); }
   // The user's keyboard focus, noted whenever one of the program's windows
   // shows or the pointer enters one, unless the program has the focus then.
   void NoteUserFocus();

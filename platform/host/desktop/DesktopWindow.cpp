@@ -3,12 +3,15 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,30 @@
 namespace qb {
 
 namespace {
+
+// Without a compositor the translucent windows stand over this grey, a
+// neutral desktop: their colours are as they would be over one.
+constexpr QRgb kBackdrop = qRgb(128, 128, 128);
+
+// Where a surface shows at all: its pixels with alpha above 0.
+QRegion ShownRegion(const QImage& surface) {
+  const QImage argb = surface.format() == QImage::Format_ARGB32 ||
+                              surface.format() == QImage::Format_ARGB32_Premultiplied
+                          ? surface
+                          : surface.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage bits(argb.size(), QImage::Format_MonoLSB);
+  bits.setColorCount(2);
+  bits.setColor(0, qRgb(255, 255, 255));
+  bits.setColor(1, qRgb(0, 0, 0));
+  bits.fill(0);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    uchar* out = bits.scanLine(y);
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(row[x])) out[x >> 3] |= static_cast<uchar>(1u << (x & 7));
+  }
+  return QRegion(QBitmap::fromImage(bits));
+}
 
 // The palette's kind of window, floating over every application.
 constexpr int kFloatingFrame = static_cast<int>(WindowFrame::GlobalFloating);
@@ -86,6 +113,37 @@ void MarkOutOfTaskbar(QWidget* w) {
                       XCB_ATOM_ATOM, 32, 2, skip);
 }
 
+// What the window manager may offer the user on the window: the Motif hints'
+// functions and decorations. Qt gives a frameless window every function, so a
+// fixed window could still be maximized from the keyboard or a pager.
+void SetMotifHints(QWidget* w, const DesktopWindowWidget::UserActions& a) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  static const xcb_atom_t motif = Atom(c, "_MOTIF_WM_HINTS");
+  if (motif == XCB_ATOM_NONE) return;
+  enum : uint32_t { kFunctions = 1, kDecorations = 2 };
+  enum : uint32_t { kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16, kClose = 32 };
+  enum : uint32_t { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16 };
+  enum : uint32_t { kMinimizeButton = 32, kMaximizeButton = 64 };
+  const bool maximize = a.resizeable && a.maximize;
+  uint32_t functions = kMove;
+  if (a.resizeable) functions |= kResize;
+  if (maximize) functions |= kMaximize;
+  if (a.minimize) functions |= kMinimize;
+  if (a.close) functions |= kClose;
+  uint32_t decorations = 0;
+  if (!a.frameless) {
+    decorations = kBorder | kTitle | kMenu;
+    if (a.resizeable) decorations |= kResizeHandle;
+    if (maximize) decorations |= kMaximizeButton;
+    if (a.minimize) decorations |= kMinimizeButton;
+  }
+  const uint32_t hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()), motif,
+                      motif, 32, 5, hints);
+}
+
 }  // namespace
 
 DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window* owner,
@@ -93,6 +151,12 @@ DesktopWindowWidget::DesktopWindowWidget(DesktopHost& host, Window* owner,
     : QWidget(nullptr, FlagsFor(spec)), host_(host), owner_(owner) {
   floating_ = spec.frame == kFloatingFrame;
   popUp_ = IsPopUp(spec);
+  actions_ = {spec.resizeable, spec.maximizeButton, spec.minimizeButton, spec.closeButton,
+              floating_};
+  if (spec.resizeable) {
+    setMinimumSize(spec.minWidth, spec.minHeight);
+    setMaximumSize(spec.maxWidth, spec.maxHeight);
+  }
   setObjectName(QString::fromStdString(spec.className));
   // WM_WINDOW_ROLE names the kind of window (the palette's title is empty),
   // for session managers and for scripts that drive the program.
@@ -132,7 +196,11 @@ void DesktopWindowWidget::ShowOnScreen(bool takeFocus, bool now) {
     return;
   }
   const bool wasVisible = isVisible();
-  if (floating_ && !popUp_ && !wasVisible) MarkOutOfTaskbar(this);
+  // Set on the withdrawn window, before the window manager takes it.
+  if (!popUp_ && !wasVisible) {
+    if (floating_) MarkOutOfTaskbar(this);
+    SetMotifHints(this, actions_);
+  }
   show();
   if (!wasVisible) host_.NoteMapped(this);
   raise();
@@ -144,8 +212,9 @@ void DesktopWindowWidget::Place(int left, int top, int width, int height) {
   height = std::max(0, height);
   requested_.push_back(QPoint(left, top));
   if (requested_.size() > 32) requested_.pop_front();
-  // The user cannot resize: the program reports no resizes.
-  if (!floating_) setFixedSize(width, height);
+  // A window the user may not resize tells the window manager its size as
+  // both its least and its largest (the pop-ups bypass the window manager).
+  if (!popUp_ && !actions_.resizeable) setFixedSize(width, height);
   setGeometry(left, top, width, height);
   // A shown window that was empty until now appears once it has an area.
   if (wantVisible_ && !isVisible() && HasArea() && !host_.AppHidden()) ShowOnScreen(false);
@@ -153,7 +222,28 @@ void DesktopWindowWidget::Place(int left, int top, int width, int height) {
 
 void DesktopWindowWidget::SetSurface(const QImage& surface) {
   surface_ = surface;
+  UpdateShape();
   update();
+}
+
+void DesktopWindowWidget::BackdropChanged() {
+  if (!translucent_) return;
+  UpdateShape();
+  update();
+}
+
+void DesktopWindowWidget::UpdateShape() {
+  if (translucent_ && !surface_.isNull() && !host_.Compositing()) {
+    QRegion shown = ShownRegion(surface_);
+    if (shaped_ && shown == shape_) return;
+    shape_ = std::move(shown);
+    shaped_ = true;
+    setMask(shape_);
+  } else if (shaped_) {
+    shaped_ = false;
+    shape_ = QRegion();
+    clearMask();
+  }
 }
 
 void DesktopWindowWidget::MakeTranslucent() {
@@ -168,7 +258,13 @@ void DesktopWindowWidget::MakeTranslucent() {
 
 void DesktopWindowWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (translucent_) {
+  if (translucent_ && !host_.Compositing()) {
+    // No compositor blends the window with what is under it: the X server
+    // would show its colours over black.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), QColor(kBackdrop));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  } else if (translucent_) {
     // The surface's alpha is the window's: replace, don't blend.
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(rect(), Qt::transparent);
@@ -262,6 +358,23 @@ void DesktopWindowWidget::keyPressEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
   const int mods = CarbonFlags(e->modifiers());
   ToOwner([=](Window& w) { w.InputKeyDown(key, mods); });
+}
+
+// With no window manager the program keeps its windows' ICCCM state itself,
+// as one would: Normal while shown, Withdrawn once hidden (Qt withdraws a
+// window it hides), so that none is left claiming a state it is not in.
+void DesktopWindowWidget::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!popUp_ && !e->spontaneous()) {
+    host_.X().SetStateUnmanaged(winId(), x11::Session::WmState::Normal);
+  }
+}
+
+void DesktopWindowWidget::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  if (!popUp_ && !e->spontaneous()) {
+    host_.X().SetStateUnmanaged(winId(), x11::Session::WmState::Withdrawn);
+  }
 }
 
 // -------------------------------------------------------------------------

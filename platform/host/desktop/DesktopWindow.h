@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <deque>
 
@@ -19,6 +20,11 @@ class DesktopWindowWidget : public QWidget {
   // framework window takes later (Reuse).
   DesktopWindowWidget(DesktopHost& host, Window* owner, const HostWindowSpec& spec);
   ~DesktopWindowWidget() override;
+
+  // What the window manager may let the user do to the window.
+  struct UserActions {
+    bool resizeable = false, maximize = false, minimize = true, close = true, frameless = false;
+  };
 
   // The framework let go of the window: no more input goes to it.
   void DetachOwner() { owner_ = nullptr; }
@@ -37,6 +43,9 @@ class DesktopWindowWidget : public QWidget {
   void Place(int left, int top, int width, int height);
   void SetSurface(const QImage& surface);
   void MakeTranslucent();
+  // A compositing manager started or stopped: a translucent window changes
+  // how it stands on the screen.
+  void BackdropChanged();
   bool Floating() const { return floating_; }
   // Out of the window manager's hands (override-redirect).
   bool PopUp() const { return popUp_; }
@@ -57,11 +66,16 @@ class DesktopWindowWidget : public QWidget {
   void closeEvent(QCloseEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   // Runs `input` on the owner inside a dispatch, if the window still has one.
   template <class F>
   void ToOwner(F input);
+  // Without a compositor, a translucent window is cut to where its surface
+  // shows (alpha above 0) and painted over an opaque backdrop.
+  void UpdateShape();
 
   DesktopHost& host_;
   Window* owner_;
@@ -69,7 +83,10 @@ class DesktopWindowWidget : public QWidget {
   bool floating_ = false;
   bool popUp_ = false;
   bool translucent_ = false;
+  bool shaped_ = false;
+  QRegion shape_;
   bool wantVisible_ = false;
+  UserActions actions_;
   uint64_t frontedAt_ = 0;
   // Positions the program asked for that the window system has not reported
   // back yet; a reported move to anything else is the user's.

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/XInput.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/host/desktop/rules/BitmapIcon.h"
 #include "platform/host/desktop/rules/HostRules.h"
 
 namespace qb::x11 {
@@ -98,8 +100,13 @@ struct Session::Impl {
   bool xres = false;
   Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmIcon = 0, activeWindow = 0,
        wmProtocols = 0, wmDelete = 0, supportingWm = 0, windowType = 0, typeDock = 0,
-       typeDesktop = 0;
+       typeDesktop = 0, wmState = 0, netWmState = 0, stateHidden = 0;
   ::Window claimWindow = 0;  // owns the program's selection
+  // The compositing manager's selection (_NET_WM_CM_S<screen>), watched
+  // through XFixes where the server has it, else asked each time.
+  Atom cmSelection = 0;
+  int fixesEvent = -1;
+  bool compositing = false;
   Atom comeForward = 0;
   // Without a window manager iconifying means unmapping; these stay listed.
   std::set<::Window> unmappedByUs;
@@ -227,6 +234,47 @@ struct Session::Impl {
     if (foundAlt) altMask = foundAlt;
   }
 
+  // The ICCCM state a window manager keeps on its windows, kept by us while
+  // none runs, so that no window claims a state it is not in.
+  void SetWmState(::Window w, WmState state) {
+    const long value[2] = {static_cast<long>(state), None};
+    XChangeProperty(dpy, w, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(value), 2);
+  }
+
+  // The same for another program's window, with its EWMH hidden state, which
+  // a window manager reads as minimized when it takes the window.
+  void SetClientState(::Window w, WmState state) {
+    SetWmState(w, state);
+    bool exists = false;
+    auto states = Property32(dpy, w, netWmState, XA_ATOM, &exists);
+    std::erase(states, stateHidden);
+    if (state == WmState::Iconic) states.push_back(stateHidden);
+    std::vector<long> values(states.begin(), states.end());
+    if (exists || !values.empty()) {
+      XChangeProperty(dpy, w, netWmState, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(values.data()),
+                      static_cast<int>(values.size()));
+    }
+  }
+
+  // No window manager takes an unmapped window it finds at its start, whatever
+  // its state: the windows we unmapped for want of one are handed to one that
+  // came, minimized, unless their programs have withdrawn them meanwhile.
+  void HandOverHidden() {
+    if (unmappedByUs.empty() || !HasWindowManager()) return;
+    for (::Window w : unmappedByUs) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsUnmapped) continue;
+      auto state = Property32(dpy, w, wmState, wmState, nullptr, 1);
+      if (state.empty() || state[0] != static_cast<unsigned long>(WmState::Iconic)) continue;
+      XMapWindow(dpy, w);
+      XIconifyWindow(dpy, w, DefaultScreen(dpy));
+    }
+    unmappedByUs.clear();
+    XFlush(dpy);
+  }
+
   void SendClientMessage(::Window w, Atom type, long l0, long l1, long l2, ::Window to, long mask) {
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -258,12 +306,29 @@ Session::Session() : d_(std::make_unique<Impl>()) {
   d_->windowType = atom("_NET_WM_WINDOW_TYPE");
   d_->typeDock = atom("_NET_WM_WINDOW_TYPE_DOCK");
   d_->typeDesktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+  d_->wmState = atom("WM_STATE");
+  d_->netWmState = atom("_NET_WM_STATE");
+  d_->stateHidden = atom("_NET_WM_STATE_HIDDEN");
+  // A window manager's coming, told by its check window's name on the root.
+  XSelectInput(d_->dpy, d_->root, PropertyChangeMask);
   int event = 0, error = 0, major = 0, minor = 0;
   if (XResQueryExtension(d_->dpy, &event, &error) && XResQueryVersion(d_->dpy, &major, &minor)) {
     d_->xres = major > 1 || (major == 1 && minor >= 2);  // client ids came in 1.2
   }
   d_->ReadModifierMap();
   d_->batch = xcb_connect(DisplayString(d_->dpy), nullptr);
+  d_->cmSelection = atom(("_NET_WM_CM_S" + std::to_string(DefaultScreen(d_->dpy))).c_str());
+  int fixesError = 0;
+  if (XFixesQueryExtension(d_->dpy, &event, &fixesError) &&
+      XFixesQueryVersion(d_->dpy, &major, &minor) && major >= 1) {
+    d_->fixesEvent = event;
+    // Watched before it is read, so that no change falls in between.
+    XFixesSelectSelectionInput(d_->dpy, d_->root, d_->cmSelection,
+                               XFixesSetSelectionOwnerNotifyMask |
+                                   XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+  }
+  d_->compositing = XGetSelectionOwner(d_->dpy, d_->cmSelection) != None;
 }
 
 Session::~Session() {
@@ -454,23 +519,38 @@ bool Session::WindowHintsIcon(WindowId w, Icon& icon) {
   if (image.depth != 1 && image.depth != screenDepth && image.depth != 32) return false;
   if (image.depth != 1 && (!red || !green || !blue)) return false;  // no true-colour screen
 
+  auto maskedOut = [&](unsigned x, unsigned y) {
+    return masked && (x >= mw || y >= mh ||
+                      !XGetPixel(mask.image, static_cast<int>(x), static_cast<int>(y)));
+  };
+  if (image.depth == 1) {
+    // Drawn as X programs mean it: dark on a light ground (see BitmapIcon).
+    std::vector<uint8_t> bits(static_cast<size_t>(width) * height), shown;
+    if (masked) shown.resize(bits.size());
+    for (unsigned y = 0; y < height; ++y) {
+      for (unsigned x = 0; x < width; ++x) {
+        const size_t at = static_cast<size_t>(y) * width + x;
+        bits[at] = XGetPixel(image.image, static_cast<int>(x), static_cast<int>(y)) != 0;
+        if (masked) shown[at] = !maskedOut(x, y);
+      }
+    }
+    rules::ArgbPicture picture =
+        rules::BitmapIcon(static_cast<int>(width), static_cast<int>(height), bits, shown);
+    if (picture.pixels.empty()) return false;
+    icon.width = picture.width;
+    icon.height = picture.height;
+    icon.argb = std::move(picture.pixels);
+    return true;
+  }
   icon.width = static_cast<int>(width);
   icon.height = static_cast<int>(height);
   icon.argb.assign(static_cast<size_t>(width) * height, 0);
   for (unsigned y = 0; y < height; ++y) {
     for (unsigned x = 0; x < width; ++x) {
+      if (maskedOut(x, y)) continue;
       const unsigned long p = XGetPixel(image.image, static_cast<int>(x), static_cast<int>(y));
-      uint32_t argb;
-      if (image.depth == 1) {
-        argb = p ? 0xff000000u : 0u;
-      } else {
-        argb = 0xff000000u | Channel(p, red) << 16 | Channel(p, green) << 8 | Channel(p, blue);
-      }
-      if (masked && (x >= mw || y >= mh ||
-                     !XGetPixel(mask.image, static_cast<int>(x), static_cast<int>(y)))) {
-        argb = 0;
-      }
-      icon.argb[static_cast<size_t>(y) * width + x] = argb;
+      icon.argb[static_cast<size_t>(y) * width + x] =
+          0xff000000u | Channel(p, red) << 16 | Channel(p, green) << 8 | Channel(p, blue);
     }
   }
   return true;
@@ -550,6 +630,7 @@ void Session::Iconify(WindowId w) {
     XIconifyWindow(d_->dpy, w, DefaultScreen(d_->dpy));
   } else {
     XUnmapWindow(d_->dpy, w);
+    d_->SetClientState(w, WmState::Iconic);
     d_->unmappedByUs.insert(w);
   }
   XFlush(d_->dpy);
@@ -563,9 +644,16 @@ void Session::Activate(WindowId w) {
                           SubstructureRedirectMask | SubstructureNotifyMask);
   } else {
     d_->unmappedByUs.erase(w);
+    d_->SetClientState(w, WmState::Normal);
     XMapRaised(d_->dpy, w);
     XSetInputFocus(d_->dpy, w, RevertToParent, CurrentTime);
   }
+  XFlush(d_->dpy);
+}
+
+void Session::SetStateUnmanaged(WindowId w, WmState state) {
+  if (!d_->dpy || d_->HasWindowManager()) return;
+  d_->SetWmState(w, state);
   XFlush(d_->dpy);
 }
 
@@ -607,11 +695,33 @@ int Session::ConnectionFd() const { return d_->dpy ? ConnectionNumber(d_->dpy) :
 
 bool Session::EventsQueued() { return d_->dpy && XEventsQueued(d_->dpy, QueuedAlready) > 0; }
 
-void Session::HandleEvents(const std::function<void()>& comeForward) {
+bool Session::Compositing() {
+  if (!d_->dpy) return false;
+  if (d_->fixesEvent < 0) d_->compositing = XGetSelectionOwner(d_->dpy, d_->cmSelection) != None;
+  return d_->compositing;
+}
+
+void Session::HandleEvents(const std::function<void()>& comeForward,
+                           const std::function<void()>& compositorChanged) {
   if (!d_->dpy) return;
   while (XPending(d_->dpy) > 0) {
     XEvent e;
     XNextEvent(d_->dpy, &e);
+    if (d_->fixesEvent >= 0 && e.type == d_->fixesEvent + XFixesSelectionNotify &&
+        reinterpret_cast<XFixesSelectionNotifyEvent&>(e).selection == d_->cmSelection) {
+      // A new owner, or the old one gone: asked again, so that a stale
+      // notice cannot leave the wrong answer.
+      const bool now = XGetSelectionOwner(d_->dpy, d_->cmSelection) != None;
+      if (now != d_->compositing) {
+        d_->compositing = now;
+        compositorChanged();
+      }
+      continue;
+    }
+    if (e.type == PropertyNotify && e.xproperty.window == d_->root &&
+        e.xproperty.atom == d_->supportingWm) {
+      d_->HandOverHidden();
+    }
     if (e.type == ClientMessage && e.xclient.window == d_->claimWindow &&
         d_->claimWindow != 0 && e.xclient.message_type == d_->comeForward) {
       comeForward();

@@ -55,7 +55,8 @@ class Session {
   // `size` pixels wide, else the largest.
   bool WindowIcon(WindowId w, int size, Icon& icon);
   // The icon pixmap of its WM_HINTS with the icon mask applied: a 1-bit
-  // pixmap black on transparent, a deeper one in its own colours.
+  // pixmap dark on a light ground with a light rim, a deeper one in its own
+  // colours.
   bool WindowHintsIcon(WindowId w, Icon& icon);
   IconStamp WindowIconStamp(WindowId w);
   // WM_CLASS's class part, "" when unset.
@@ -67,9 +68,15 @@ class Session {
   // when no manager runs.
   std::vector<uint8_t> XSettings();
 
+  // Without a window manager, iconifying unmaps the window and restoring maps
+  // it, each recording the state (WM_STATE) as a window manager would.
   void Iconify(WindowId w);
   // Restores, raises and focuses the window.
   void Activate(WindowId w);
+  // ICCCM states. SetStateUnmanaged records one of the program's own windows'
+  // while no window manager runs (one that runs keeps them itself).
+  enum class WmState { Withdrawn = 0, Normal = 1, Iconic = 3 };
+  void SetStateUnmanaged(WindowId w, WmState state);
   bool SupportsDelete(WindowId w);
   void RequestClose(WindowId w);
 
@@ -82,8 +89,12 @@ class Session {
   // Xlib's queue already (read while waiting for a reply).
   int ConnectionFd() const;
   bool EventsQueued();
-  // What arrived: `comeForward` runs for each request of a later start.
-  void HandleEvents(const std::function<void()>& comeForward);
+  // A compositing manager runs on the screen (it owns _NET_WM_CM_S<screen>).
+  bool Compositing();
+  // What arrived: `comeForward` runs for each request of a later start,
+  // `compositorChanged` when a compositing manager started or stopped.
+  void HandleEvents(const std::function<void()>& comeForward,
+                    const std::function<void()>& compositorChanged);
 
   // The keyboard focus: a window (with how it reverts), the window under the
   // pointer (PointerRoot) or nowhere (None).
