@@ -25,6 +25,8 @@ PACKAGES=(
   xdotool x11-apps x11-utils xclip imagemagick xterm
   # two monitors for the desktop tests: Xorg's dummy video driver, arranged by xrandr
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  # an XSETTINGS manager, as Xfce, MATE, Cinnamon and GNOME run one
+  xsettingsd
   dbus-x11 procps
   # the program's thread stacks when a desktop test gives up
   gdb

@@ -10,7 +10,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${FUZZ_BUILD_DIR:-$repo/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_prefs fuzz_reveal)
+((${#targets[@]})) || targets=(fuzz_prefs fuzz_reveal fuzz_desktop_settings)
 
 "$repo/scripts/deps.sh"
 

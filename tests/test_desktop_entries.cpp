@@ -166,6 +166,172 @@ TEST_F(DesktopTree, WindowsMatchEntriesAsDesktopsMatchThem) {
   EXPECT_EQ(entries.ById("fixeditor.desktop")->icon, "mine");
 }
 
+// Programs that share one executable (an interpreter, a launcher) are told
+// apart by their windows' classes; each goes by its entry's name, while a
+// program that is its entry's own executable keeps its executable's name.
+TEST_F(DesktopTree, ProgramsAreKnownByTheirClassAndEntryNotTheirExecutable) {
+  const std::string python = Program("python3.11");
+  const std::string editor = Program("editor");
+  Entry("org.example.Draw.desktop",
+        "Name=Drawing Board\nExec=drawboard %F\nStartupWMClass=DrawBoard\nIcon=draw\n");
+  Entry("org.example.Notes.desktop", "Name=Notes\nExec=env GDK_BACKEND=x11 notes\nIcon=notes\n");
+  Entry("org.example.Quiz.desktop",
+        "Name=Quiz\nExec=sh -c \"exec quiz --big\"\nIcon=quiz\n");
+  Entry("org.example.Calc.desktop",
+        "Name=Calculator\nExec=env -u X LANG=C sh -c \"exec env A=1 calcapp\"\nIcon=calc\n");
+  Entry("editor.desktop", "Name=Text Editor\nExec=" + editor + " %U\nIcon=ed\n");
+  Entry("org.example.Box.desktop",
+        "Name=Box\nExec=/usr/bin/flatpak run --command=box org.example.Box\n"
+        "StartupWMClass=org.example.Box\nIcon=org.example.Box\n");
+  const DesktopEntries entries = Load();
+  const struct {
+    const char* what;
+    rules::WindowIdentity who;
+    const char* id;
+    const char* name;
+  } cases[] = {
+      {"an interpreter's program, by StartupWMClass", {"DrawBoard", "drawboard", python},
+       "org.example.Draw.desktop", "Drawing Board"},
+      {"another, past env", {"Notes", "notes", python}, "org.example.Notes.desktop", "Notes"},
+      {"a third, past sh -c and exec", {"Quiz", "quiz", python}, "org.example.Quiz.desktop",
+       "Quiz"},
+      {"past env options and a nested wrapper", {"Calcapp", "calcapp", python},
+       "org.example.Calc.desktop", "Calculator"},
+      {"one without an entry", {"Tk", "mytool", python}, nullptr, "python3.11"},
+      {"its entry's own executable", {"Editor", "editor", editor}, "editor.desktop", "editor"},
+      {"matched by the executable alone", {"", "", editor}, "editor.desktop", "editor"},
+      {"a sandboxed program, its executable not here", {"org.example.Box", "box", "/app/bin/box"},
+       "org.example.Box.desktop", "Box"},
+  };
+  std::vector<std::string> keys;
+  for (const auto& c : cases) {
+    const rules::EntryMatch m = entries.MatchHow(c.who);
+    EXPECT_EQ(m.entry ? m.entry->id : "<none>", c.id ? c.id : "<none>") << c.what;
+    const rules::ProgramIdentity id = rules::Identify(m, c.who);
+    EXPECT_EQ(id.name, c.name) << c.what;
+    keys.push_back(id.key);
+  }
+  // One key a program: the four programs of one executable keep four.
+  for (size_t i = 0; i < 5; ++i)
+    for (size_t j = i + 1; j < 5; ++j) EXPECT_NE(keys[i], keys[j]) << i << " " << j;
+  EXPECT_EQ(keys[5], keys[6]);  // one program, however it was matched
+}
+
+TEST(DesktopEntryFormat, WrappersLeadToTheProgramTheyStart) {
+  const struct {
+    Argv argv;
+    const char* program;
+  } cases[] = {
+      {{"prog", "--x"}, "prog"},
+      {{"env", "A=1", "B=2", "prog"}, "prog"},
+      {{"/usr/bin/env", "-i", "-u", "X", "A=1", "/opt/p/prog"}, "/opt/p/prog"},
+      {{"sh", "-c", "exec prog --a \"b c\""}, "prog"},
+      {{"bash", "-c", "A=1 exec env B=2 prog; echo done"}, "prog"},
+      {{"sh", "-c", "cd /tmp && prog"}, "cd"},
+      {{"sh", "script.sh"}, "sh"},
+      {{"env"}, ""},
+      {{"sh", "-c", ""}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rules::StartedProgram(c.argv), c.program) << c.argv[0];
+}
+
+TEST_F(DesktopTree, SandboxExportsAreDataFolders) {
+  ScopedEnv h("HOME", home.string());
+  ScopedEnv unset("XDG_DATA_HOME", "");
+  ::unsetenv("XDG_DATA_HOME");
+  ScopedEnv d("XDG_DATA_DIRS", data.string());
+  const std::vector<std::string> dirs = rules::DataDirs();
+  EXPECT_EQ(dirs, (Argv{(home / ".local/share").string(), data.string(),
+                        (home / ".local/share/flatpak/exports/share").string(),
+                        "/var/lib/flatpak/exports/share"}));
+  ScopedEnv named("XDG_DATA_DIRS", data.string() + ":/var/lib/flatpak/exports/share");
+  EXPECT_EQ(rules::DataDirs().size(), 4u);  // not twice
+}
+
+TEST_F(DesktopTree, TheUsersIconThemeComesFromXSettingsThenKdeThenGtk) {
+  const fs::path icons = data / "icons";
+  for (const char* t : {"Papirus", "Breeze", "Yaru", "Adwaita", "hicolor"})
+    Write(icons / t / "index.theme", "[Icon Theme]\nName=x\nDirectories=\n");
+  rules::IconThemes themes({icons.string()}, {});
+  auto installed = [&](const std::string& t) { return themes.Installed(t); };
+  const struct {
+    rules::ThemeSettings set;
+    const char* theme;
+  } cases[] = {
+      {{"Papirus", "Breeze", "Yaru", "Tango"}, "Papirus"},
+      {{"", "Breeze", "Yaru", "Tango"}, "Breeze"},
+      {{"NotInstalled", "", "Yaru", ""}, "Yaru"},
+      {{"", "", "", "Breeze"}, "Breeze"},
+      {{"", "", "", "hicolor"}, "Adwaita"},
+      {{"hicolor", "", "", ""}, "Adwaita"},
+      {{}, "Adwaita"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rules::ChooseIconTheme(c.set, installed), c.theme);
+  rules::IconThemes bare({(root / "none").string()}, {});
+  EXPECT_EQ(rules::ChooseIconTheme({}, [&](const std::string& t) { return bare.Installed(t); }),
+            "hicolor");
+
+  // The settings files, the user's before the system's.
+  ScopedEnv ch("XDG_CONFIG_HOME", (home / "config").string());
+  ScopedEnv cd("XDG_CONFIG_DIRS", (root / "etc").string());
+  Write(root / "etc" / "kdeglobals", "[Icons]\nTheme=SystemKde\n");
+  Write(home / "config" / "gtk-3.0" / "settings.ini",
+        "[Other]\ngtk-icon-theme-name=No\n[Settings]\ngtk-icon-theme-name = \"Yaru\"\n");
+  rules::ThemeSettings read = rules::ThemeSettingsFromFiles();
+  EXPECT_EQ(read.kde, "SystemKde");
+  EXPECT_EQ(read.gtk, "Yaru");
+  Write(home / "config" / "kdeglobals", "[General]\nTheme=No\n[Icons]\nTheme=Breeze\n");
+  EXPECT_EQ(rules::ThemeSettingsFromFiles().kde, "Breeze");
+
+  // An XSETTINGS manager's property, in either byte order.
+  auto settings = [](bool msb) {
+    std::vector<uint8_t> b;
+    auto card = [&](uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * (msb ? n - 1 - i : i))));
+    };
+    auto text = [&](const std::string& t) {
+      b.insert(b.end(), t.begin(), t.end());
+      while (b.size() % 4) b.push_back(0);
+    };
+    b.push_back(msb ? 1 : 0);
+    b.insert(b.end(), 3, 0);
+    card(7, 4);  // serial
+    card(4, 4);
+    card(0, 1), card(0, 1), card(13, 2), text("Net/DndDragTh"), card(0, 4), card(8, 4);
+    card(2, 1), card(0, 1), card(5, 2), text("Color"), card(0, 4), card(0, 4), card(0, 4);
+    card(1, 1), card(0, 1), card(13, 2), text("Gtk/FontName!"), card(0, 4), card(4, 4), text("Sans");
+    card(1, 1), card(0, 1), card(17, 2), text("Net/IconThemeName"), card(3, 4), card(7, 4),
+        text("Papirus");
+    return b;
+  };
+  for (bool msb : {false, true}) {
+    EXPECT_EQ(rules::XSettingsString(settings(msb), "Net/IconThemeName"), "Papirus") << msb;
+    EXPECT_EQ(rules::XSettingsString(settings(msb), "Net/ThemeName"), std::nullopt) << msb;
+    // Cut anywhere, it says nothing and reads nothing past its end.
+    const std::vector<uint8_t> whole = settings(msb);
+    for (size_t n = 0; n + 1 < whole.size(); ++n) {
+      const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+      EXPECT_EQ(rules::XSettingsString(cut, "Net/IconThemeName"), std::nullopt) << n;
+    }
+  }
+}
+
+// A program installed while the program runs shows in the folders' stamps.
+TEST_F(DesktopTree, NewEntriesAndThemesChangeTheFoldersStamps) {
+  Entry("sub/old.desktop", "Exec=old\n");
+  const DesktopEntries before = Load();
+  std::vector<std::string> watched = before.Folders();
+  const auto bases = rules::IconBaseDirs({data.string()});
+  for (const std::string& f : rules::ThemeFolders(bases)) watched.push_back(f);
+  const auto stamps = rules::StampFolders(watched);
+  EXPECT_EQ(rules::StampFolders(watched), stamps);
+  Entry("sub/new.desktop", "Exec=new\n");  // in a folder under applications/
+  EXPECT_NE(rules::StampFolders(watched), stamps);
+  const auto again = rules::StampFolders(watched);
+  Write(data / "icons" / "NewTheme" / "index.theme", "[Icon Theme]\n");  // icons/ appears
+  EXPECT_NE(rules::StampFolders(watched), again);
+}
+
 TEST_F(DesktopTree, IconNamesAreFoundInTheThemeItsParentsHicolorThenPixmaps) {
   const fs::path icons = data / "icons", pixmaps = data / "pixmaps";
   Write(icons / "Fixture" / "index.theme",
@@ -254,12 +420,28 @@ TEST_F(DesktopTree, SettingsAndUpdatesComeFromTheDesktopsEntries) {
   EXPECT_EQ(choose(SystemProgram::Settings, ""), (Argv{tool, "--panel"}));
   EXPECT_EQ(choose(SystemProgram::Settings, "KDE"), (Argv{tool, "other"}));
 
-  // A known settings program goes first, the running desktop's before others.
+  // A known settings program goes first, the running desktop's, then one shown
+  // on any desktop; one shown only on another desktop (or not on this one) never.
   Entry("xfce-settings-manager.desktop", "Exec=tool xfce\nOnlyShowIn=XFCE;\n");
-  Entry("lxqt-config.desktop", "Exec=tool lxqt\n");
   Entry("cinnamon-settings.desktop", "Exec=tool cinnamon\nTryExec=" + missing + "\n");
-  EXPECT_EQ(choose(SystemProgram::Settings, ""), (Argv{tool, "xfce"}));
-  EXPECT_EQ(choose(SystemProgram::Settings, "X-Cinnamon:LXQt"), (Argv{tool, "lxqt"}));
+  Entry("matecc.desktop", "Exec=tool mate\nNotShowIn=GNOME;\n");
+  EXPECT_EQ(choose(SystemProgram::Settings, "GNOME"), (Argv{tool, "--panel"}));
+  EXPECT_EQ(choose(SystemProgram::Settings, "XFCE"), (Argv{tool, "xfce"}));
+  EXPECT_EQ(choose(SystemProgram::Settings, ""), (Argv{tool, "mate"}));
+  Entry("lxqt-config.desktop", "Exec=tool lxqt\n");
+  const struct {
+    const char* desktop;
+    Argv argv;
+  } settings[] = {
+      {"", {tool, "mate"}},
+      {"GNOME", {tool, "lxqt"}},
+      {"ubuntu:GNOME", {tool, "lxqt"}},
+      {"XFCE", {tool, "xfce"}},
+      {"X-Cinnamon:LXQt", {tool, "lxqt"}},
+      {"MATE", {tool, "mate"}},
+  };
+  for (const auto& c : settings)
+    EXPECT_EQ(choose(SystemProgram::Settings, c.desktop), c.argv) << c.desktop;
 
   // The updaters, in their update modes; a program that is not there does not count.
   Entry("update-manager.desktop", "Exec=tool distro\n");

@@ -1,5 +1,6 @@
 // The desktop host's plain decisions: whose window it is, which processes may
 // be acted on, what /proc says of a process, and a file's URI.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -282,6 +283,50 @@ TEST(HostRules, APidStillNamesTheListedProcessOnlyWhileItRuns) {
   EXPECT_FALSE(rules::StillNamed(pid, 0, "")) << "ended";
   EXPECT_FALSE(rules::StillNamed(0, 0, ""));
   fs::remove_all(dir);
+}
+
+// Deeper than a path the kernel spells in a link: the program is still listed.
+TEST(HostRules, AnExecutablePathLongerThanItsLinkCanSayIsReadFromTheMappings) {
+  const fs::path base = fs::temp_directory_path() / ("qb-long-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base);
+  const std::string segment(200, 'd');
+  int dir = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < 22 && dir >= 0; ++i) {
+    mkdirat(dir, segment.c_str(), 0755);
+    const int next = openat(dir, segment.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(dir);
+    dir = next;
+  }
+  ASSERT_GE(dir, 0);
+  {
+    const int in = open("/bin/sleep", O_RDONLY | O_CLOEXEC);
+    const int out = openat(dir, "longsleep", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    char buf[65536];
+    for (ssize_t n; (n = read(in, buf, sizeof buf)) > 0;) ASSERT_EQ(write(out, buf, n), n);
+    close(in);
+    close(out);
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (fchdir(dir) == 0) execl("./longsleep", "longsleep", "60", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(dir);
+  ASSERT_GT(pid, 0);
+  std::string exe;
+  for (int i = 0; i < 1000 && !exe.ends_with("/longsleep"); ++i) {
+    usleep(1000);
+    exe = rules::ExecutableOf(pid);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_GT(exe.size(), 4096u);
+  EXPECT_TRUE(exe.starts_with(base.string() + "/" + segment + "/")) << exe.substr(0, 80);
+  EXPECT_TRUE(exe.ends_with("/" + segment + "/longsleep"));
+  EXPECT_EQ(std::system(("rm -rf '" + base.string() + "'").c_str()), 0);
 }
 
 }  // namespace

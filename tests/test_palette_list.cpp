@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/PictureData.h"
+#include "platform/kit/ProcessMBS.h"
 #include "tests/PaletteFixture.h"
 
 namespace qb::test {
@@ -121,6 +122,32 @@ TEST_F(PaletteListTest, CopiesShareOneIconWhichIsKeptUntilTheProgramsIconChanges
   const ProcessInfoClass& changed = *Instance<ProcessWin>().ProcessInfoArr[1];
   EXPECT_EQ(colourAtCentre(changed.Icon), QColor(20, 20, 220));
   EXPECT_EQ(qGray(changed.IconMask->Data().image.pixel(64, 64)), 0);
+}
+
+// Programs of one executable (an interpreter's) are each their own program:
+// their own icons and names, the executable's path still theirs.
+TEST_F(PaletteListTest, ProgramsSharingAnExecutableKeepTheirOwnIconsAndNames) {
+  const std::string python = "/usr/bin/python3.11";
+  sim.AddProcess(50, python, "Drawing Board");
+  sim.AddProcess(51, python, "Notes");
+  sim.AddProcess(52, python);
+  sim.SetProcessIcon(50, DiscIcon(QColor(220, 20, 20)));
+  sim.SetProcessIcon(51, DiscIcon(QColor(20, 20, 220)));
+  sim.SetFileIcon(python, DiscIcon(QColor(20, 160, 20)));
+  OpenPalette();
+  const struct {
+    const char* name;
+    QColor colour;
+  } rows[] = {{"Drawing Board", QColor(220, 20, 20)},
+              {"Notes", QColor(20, 20, 220)},
+              {"python3.11", QColor(20, 160, 20)}};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const ProcessInfoClass& rec = *Pal().ProcessInfoArr[i + 1];
+    EXPECT_EQ(rec.AppName, rows[i].name);
+    EXPECT_EQ(QColor(rec.Icon->Data().image.pixel(64, 64)), rows[i].colour) << rows[i].name;
+    EXPECT_EQ(rec.Path, python);
+    EXPECT_EQ(UnixpathMBS(rec.AppFile), python);
+  }
 }
 
 TEST_F(PaletteListTest, ProgramsWithoutAnIconShowOneGenericTile) {

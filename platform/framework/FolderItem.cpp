@@ -143,7 +143,12 @@ std::string FolderItem::Name() const {
   return p.filename().string();
 }
 
-std::string FolderItem::DisplayName() const { return Name(); }
+std::string FolderItem::DisplayName() const { return shownName_.empty() ? Name() : shownName_; }
+
+void FolderItem::SetRunningProgram(int pid, std::string name) {
+  pid_ = pid;
+  shownName_ = std::move(name);
+}
 
 std::string FolderItem::AbsolutePath() const {
   std::string out;

@@ -29,6 +29,10 @@ class FolderItem {
   // Names joined by ":" as the classic Mac paths were; a ":" in a name shows as "/".
   std::string AbsolutePath() const;
   const std::filesystem::path& NativePath() const { return path_; }
+  // An executable as the running program it was listed for: programs that
+  // share one executable differ in their process and the name they go by.
+  void SetRunningProgram(int pid, std::string name);
+  int RunningProcessID() const { return pid_; }
 
   void CreateAsFolder() const;
   // Opens the item; with `activate` a running application comes forward.
@@ -49,6 +53,8 @@ class FolderItem {
 
  private:
   std::filesystem::path path_;
+  int pid_ = 0;
+  std::string shownName_;
 };
 
 // The suffixes a save tries, in turn, for its temporary file beside the file

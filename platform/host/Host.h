@@ -51,7 +51,7 @@ struct HostModifiers {
 struct HostProcess {
   int pid = 0;
   std::string path;  // the executable
-  std::string name;
+  std::string name;  // the name the program goes by
   // When it started, in the host's own units; 0 when unknown. Pids are used
   // again: a pid and its start name one process.
   uint64_t start = 0;
@@ -127,6 +127,8 @@ class Host {
   virtual bool Launch(const std::string& path, bool activate) = 0;
   // The file's 128-pixel icon with its alpha; false when none.
   virtual bool FileIcon(const std::string& path, QImage& icon) = 0;
+  // The icon of the program a listed process runs; false when none.
+  virtual bool ProcessIcon(int pid, QImage& icon) = 0;
   // Whether the desktop has that program, and starting it (false when not).
   virtual bool HasSystemProgram(SystemProgram which) = 0;
   virtual bool StartSystemProgram(SystemProgram which) = 0;

@@ -32,11 +32,12 @@ std::unordered_map<qint64, KeptIcon>& KeptIcons() {
   return kept;
 }
 
-// The file last asked for in this walk and the host's picture for it: a
-// record asks for the icon and then the mask of one file.
+// The file (and the process it stands for) last asked for in this walk and
+// the host's picture for it: a record asks for the icon and then the mask.
 struct LastAsked {
   uint64_t walk = 0;
   std::string path;
+  int pid = 0;
   qint64 key = 0;
 };
 LastAsked gLastAsked;
@@ -91,7 +92,9 @@ bool ProcessMBS::StillCurrent() const {
 
 Ref<FolderItem> ProcessMBS::Path() const {
   if (path_.empty()) return nullptr;
-  return New<FolderItem>(std::filesystem::path(path_));
+  auto file = New<FolderItem>(std::filesystem::path(path_));
+  if (pid_ != 0) file->SetRunningProgram(pid_, name_);
+  return file;
 }
 
 void ProcessMBS::SetVisible(bool visible) {
@@ -181,18 +184,23 @@ IconMBS::IconMBS(const Ref<FolderItem>& file) : file_(file) {}
 Ref<IconFamilyMBS> IconMBS::IconFamily() const {
   if (!file_) return nullptr;
   const std::string path = UnixpathMBS(file_);
+  const int pid = file_->RunningProcessID();
   auto known = KeptIcons().end();
-  if (gLastAsked.walk == gWalk && gLastAsked.path == path) known = KeptIcons().find(gLastAsked.key);
+  if (gLastAsked.walk == gWalk && gLastAsked.path == path && gLastAsked.pid == pid)
+    known = KeptIcons().find(gLastAsked.key);
   if (known == KeptIcons().end()) {
     QImage icon;
-    if (!Runtime::host().FileIcon(path, icon) || icon.isNull()) icon = GenericIcon();
+    // A running program's own icon: others may run the same executable.
+    const bool found = pid != 0 ? Runtime::host().ProcessIcon(pid, icon)
+                                : Runtime::host().FileIcon(path, icon);
+    if (!found || icon.isNull()) icon = GenericIcon();
     known = KeptIcons().try_emplace(icon.cacheKey()).first;
     if (!known->second.icon) {
       if (icon.width() != 128 || icon.height() != 128)
         icon = icon.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);
       MakeIcon(icon, known->second.icon, known->second.mask);
     }
-    gLastAsked = LastAsked{gWalk, path, known->first};
+    gLastAsked = LastAsked{gWalk, path, pid, known->first};
   }
   KeptIcon& kept = known->second;
   kept.walk = gWalk;

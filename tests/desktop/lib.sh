@@ -33,6 +33,9 @@
 #   qb_box_says BOX TEXT            checks what the message box BOX says
 #   qb_box_return BOX               Return on the message box BOX
 #   qb_shot NAME                    a screenshot $ARTEFACT_DIR/<test>_NAME.png; QB_SHOT
+#   qb_sandboxed VAR CLASS PROGRAM NAME ARGS...
+#                                   qb_start_x of PROGRAM in a sandbox (sandbox.sh), its
+#                                   executable at /app/bin/NAME; false where none can be made
 #   qb_light_dark FILE              LIGHT and DARK: its shares of light and of dark pixels,
 #                                   in thousandths
 
@@ -607,6 +610,20 @@ qb_box_says() {
 qb_box_return() {
   xdo windowactivate "$1" >/dev/null
   qb_wait 5 qb_is_active "$1" && xdo key Return >/dev/null
+}
+
+# A sandbox needs root and mount namespaces: one is tried with true first.
+qb_sandboxed() {
+  local var=$1 class=$2 program=$3 name=$4
+  shift 4
+  mkdir -p "$QB_WORK/sandbox-probe" "$QB_WORK/sandbox-$var"
+  ((EUID == 0)) && unshare -m sh "$_qb_lib_dir/sandbox.sh" "$QB_WORK/sandbox-probe" "$(type -P true)" \
+    true >/dev/null 2>&1 || return 1
+  qb_start_x "$var" "$class" unshare -m sh "$_qb_lib_dir/sandbox.sh" "$QB_WORK/sandbox-$var" \
+    "$program" "$name" "$@"
+  local pid_var=${var}_PID
+  [[ $(readlink "/proc/${!pid_var}/exe") == "/app/bin/$name" ]] ||
+    qb_abort "the sandboxed program's executable does not read as /app/bin/$name"
 }
 
 qb_shot() {

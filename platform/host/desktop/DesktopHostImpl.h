@@ -73,6 +73,7 @@ class DesktopHost final : public Host {
   int KillProcess(int pid) override;
   bool Launch(const std::string& path, bool activate) override;
   bool FileIcon(const std::string& path, QImage& icon) override;
+  bool ProcessIcon(int pid, QImage& icon) override;
   bool HasSystemProgram(SystemProgram which) override;
   bool StartSystemProgram(SystemProgram which) override;
 
@@ -161,7 +162,10 @@ class DesktopHost final : public Host {
     int pid = 0;
     std::string exe;
     unsigned long long start = 0;
+    bool sandboxed = false;  // its exe names a file of its own mount namespace
     std::vector<x11::WindowId> windows;
+    // The program it runs: the key its icon is kept under, its name, its entry.
+    std::string program, name, entryId;
   };
   // A program's icon. One from its desktop entry is kept for good; one from
   // its windows (or none) only while their icon stamps stay the same, since a
@@ -197,12 +201,15 @@ class DesktopHost final : public Host {
     bool Holds(const std::string& path) const { return path == exe || path == bundle; }
   };
   OwnPaths OwnExecutableAndBundle();
-  bool EntryIcon(const rules::WindowIdentity& who, QImage& icon);
+  void RefreshDesktopData();
+  void IdentifyPrograms(std::vector<ProcessEntry>& listing);
+  bool EntryIcon(const rules::DesktopEntry* entry, QImage& icon);
   bool WindowIconOf(const std::vector<x11::WindowId>& windows, QImage& icon);
   QImage IconFile(const QString& file);
-  std::string IconThemeName();
   std::optional<std::vector<std::string>> SystemProgramCommand(SystemProgram which);
   void RevealInFileManager(const std::string& path);
+  // A file the file manager can show: there, under that path, for us.
+  bool RevealableHere(const std::string& path);
   void ActivateNamedApp(const std::string& name);
 
   std::unique_ptr<QApplication> app_;
@@ -265,22 +272,23 @@ class DesktopHost final : public Host {
     std::array<long long, 3> entry{};  // its /proc entry: inode and change time
     unsigned long long start = 0;
     std::string exe;  // empty: ended
+    bool sandboxed = false;
   };
   std::map<int, ListedProcess> listedProcesses_;  // by pid, as last listed
   std::vector<ProcessEntry> lastSnapshot_;
   CopyChoice copyChoice_;  // a launch of a program running in several copies
   uint64_t listing_ = 0;  // counts the listings taken
   ReadAt snapshotAt_;  // of lastSnapshot_
-  std::map<std::string, CachedIcon> iconCache_;  // by executable and window class
+  std::map<std::string, CachedIcon> iconCache_;  // by program
   std::map<x11::WindowId, WindowNames> windowNames_;
-  // A path's resolved file, and whether it is the program's own.
-  std::map<std::string, std::pair<std::string, bool>> resolved_;
-  uint64_t resolvedListing_ = 0;
-  OwnPaths ownPaths_;  // as resolved for that listing
+  std::map<std::string, rules::EntryMatch> matches_;  // by executable and window class
   QImage ownIcon_;
   std::unique_ptr<rules::DesktopEntries> entries_;
   std::unique_ptr<rules::IconThemes> themes_;
-  std::string themeName_;
+  std::vector<std::string> watched_;  // the folders and files they were read from
+  std::vector<rules::FolderStamp> watchedStamps_;
+  std::string xsettingsTheme_, themeName_;
+  ReadAt desktopDataAt_;  // when the folders and settings were last looked at
   std::map<size_t, std::string> soundFiles_;  // file names as the system takes them
   std::unique_ptr<x11::MonitorWatch> monitors_;  // made when first asked
 };

@@ -9,9 +9,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QProcess>
-#include <QSettings>
 
 #include "platform/host/desktop/DesktopHostImpl.h"
+#include "platform/host/desktop/rules/HostRules.h"
 
 namespace qb {
 
@@ -52,36 +52,44 @@ QImage DesktopHost::IconFile(const QString& file) {
   return FitIcon128(reader.read());
 }
 
-// The user's icon theme: as Qt's platform theme knows it, else as GTK's
-// settings name it, else hicolor alone.
-std::string DesktopHost::IconThemeName() {
-  if (!themeName_.empty()) return themeName_;
-  QString name = QIcon::themeName();
-  if (name.isEmpty() || name == u"hicolor") {
-    const QString home = QDir::homePath();
-    for (const char* file : {"/.config/gtk-3.0/settings.ini", "/.config/gtk-4.0/settings.ini"}) {
-      QSettings gtk(home + QLatin1String(file), QSettings::IniFormat);
-      name = gtk.value(QStringLiteral("Settings/gtk-icon-theme-name")).toString();
-      if (!name.isEmpty()) break;
-    }
-  }
-  themeName_ = name.isEmpty() ? "hicolor" : name.toStdString();
-  return themeName_;
-}
-
-bool DesktopHost::EntryIcon(const rules::WindowIdentity& who, QImage& icon) {
-  if (!entries_) {
+// The desktop's entries and icon themes, read again when one of their folders
+// (or the theme's settings) changed since: a cheap look at each folder, no walk.
+void DesktopHost::RefreshDesktopData() {
+  // Once an event: a palette's listing and its strip's programs look together.
+  if (entries_ && ReadThisDelivery(desktopDataAt_, 50)) return;
+  NoteRead(desktopDataAt_);
+  const std::vector<uint8_t> xsettings = x_.XSettings();
+  const std::string xsTheme =
+      rules::XSettingsString(xsettings, "Net/IconThemeName").value_or(std::string());
+  const bool stale = !entries_ || rules::StampFolders(watched_) != watchedStamps_;
+  if (!stale && xsTheme == xsettingsTheme_) return;
+  if (stale) {
     const auto dataDirs = rules::DataDirs();
     entries_ = std::make_unique<rules::DesktopEntries>();
     entries_->Load(dataDirs);
-    themes_ = std::make_unique<rules::IconThemes>(rules::IconBaseDirs(dataDirs),
-                                                  rules::PixmapDirs(dataDirs));
+    const auto bases = rules::IconBaseDirs(dataDirs);
+    themes_ = std::make_unique<rules::IconThemes>(bases, rules::PixmapDirs(dataDirs));
+    watched_ = entries_->Folders();
+    for (std::string& f : rules::ThemeFolders(bases)) watched_.push_back(std::move(f));
+    for (std::string& f : rules::ThemeSettingsFiles()) watched_.push_back(std::move(f));
+    watchedStamps_ = rules::StampFolders(watched_);
+    matches_.clear();
   }
-  const rules::DesktopEntry* entry = entries_->Match(who);
+  xsettingsTheme_ = xsTheme;
+  rules::ThemeSettings set = rules::ThemeSettingsFromFiles();
+  set.xsettings = xsTheme;
+  set.toolkit = QIcon::themeName().toStdString();
+  themeName_ = rules::ChooseIconTheme(set, [this](const std::string& t) {
+    return themes_->Installed(t);
+  });
+  iconCache_.clear();
+}
+
+bool DesktopHost::EntryIcon(const rules::DesktopEntry* entry, QImage& icon) {
   if (!entry || entry->icon.empty()) return false;
   const std::string file = entry->icon.starts_with('/')
                                ? entry->icon
-                               : themes_->Find(entry->icon, IconThemeName(), kIconSize);
+                               : themes_->Find(entry->icon, themeName_, kIconSize);
   if (file.empty()) return false;
   icon = IconFile(QFile::decodeName(file.c_str()));
   return !icon.isNull();
@@ -101,42 +109,16 @@ bool DesktopHost::WindowIconOf(const std::vector<x11::WindowId>& windows, QImage
   return false;
 }
 
-bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
-  // The file as the system resolves it, worked out once a listing.
-  if (resolvedListing_ != listing_) {
-    resolved_.clear();
-    resolvedListing_ = listing_;
-    ownPaths_ = OwnExecutableAndBundle();
-  }
-  auto known = resolved_.find(path);
-  if (known == resolved_.end()) {
-    const std::string real =
-        QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
-    const bool own = !real.empty() && ownPaths_.Holds(real);
-    known = resolved_.emplace(path, std::make_pair(real, own)).first;
-  }
-  const std::string& canonical = known->second.first;
-  if (canonical.empty()) return false;
-  if (known->second.second) {
-    if (ownIcon_.isNull()) {
-      const QIcon own = QApplication::windowIcon();
-      if (!own.isNull()) ownIcon_ = FitIcon128(own.pixmap(QSize(kIconSize, kIconSize)).toImage());
-    }
-    icon = ownIcon_;
-    if (!icon.isNull()) return true;
-  }
-
-  // The program's windows, from the listing the palette has just made, and
-  // the names of the first that has them (kept while the window is its).
-  rules::WindowIdentity who;
-  who.exePath = canonical;
-  std::vector<x11::WindowId> windows;
-  // Copies of one program share its icon: the first copy with windows speaks.
-  for (const auto& e : lastSnapshot_) {
-    if (e.exe != canonical || !windows.empty()) continue;
+// Which program each listed process runs: its first named window's class and
+// its executable, matched to the desktop's entries. Names are asked once a
+// window, matches worked out once a program.
+void DesktopHost::IdentifyPrograms(std::vector<ProcessEntry>& listing) {
+  RefreshDesktopData();
+  const int self = getpid();
+  for (ProcessEntry& e : listing) {
+    rules::WindowIdentity who;
+    who.exePath = e.exe;
     for (x11::WindowId w : e.windows) {
-      windows.push_back(w);
-      if (!who.wmClass.empty() || !who.wmInstance.empty()) continue;
       auto named = windowNames_.find(w);
       if (named == windowNames_.end() || named->second.pid != e.pid) {
         WindowNames names{e.pid, {}, {}};
@@ -145,22 +127,75 @@ bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
       }
       who.wmClass = named->second.cls;
       who.wmInstance = named->second.instance;
+      if (!who.wmClass.empty() || !who.wmInstance.empty()) break;
     }
+    if (e.pid == self) {
+      e.program = "self";
+      e.name = rules::BaseName(e.exe);
+      continue;
+    }
+    const std::string whoKey = who.exePath + '\n' + who.wmClass + '\n' + who.wmInstance;
+    auto match = matches_.find(whoKey);
+    if (match == matches_.end()) {
+      if (matches_.size() > 4096) matches_.clear();
+      match = matches_.emplace(whoKey, entries_->MatchHow(who)).first;
+    }
+    const rules::ProgramIdentity id = rules::Identify(match->second, who);
+    e.program = id.key;
+    e.name = id.name;
+    e.entryId = match->second.entry ? match->second.entry->id : std::string();
   }
   if (windowNames_.size() > 4096) windowNames_.clear();
+}
 
-  const std::string key = canonical + '\n' + who.wmClass + '\n' + who.wmInstance;
-  auto cached = iconCache_.find(key);
+bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
+  // A file that runs, or the bundle that holds it: the icon of the first
+  // listed process that runs it (the program itself for its own bundle).
+  const std::string canonical =
+      QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
+  const bool own = !canonical.empty() && OwnExecutableAndBundle().Holds(canonical);
+  for (const auto& e : lastSnapshot_) {
+    const bool runs =
+        own ? e.pid == getpid()
+            : e.exe == path || (!canonical.empty() && (e.exe == canonical ||
+                                                       rules::IsBundleOf(canonical, e.exe)));
+    if (runs) return ProcessIcon(e.pid, icon);
+  }
+  return false;
+}
+
+bool DesktopHost::ProcessIcon(int pid, QImage& icon) {
+  const ProcessEntry* e = nullptr;
+  for (const auto& listed : lastSnapshot_)
+    if (listed.pid == pid) e = &listed;
+  if (!e) return false;
+  if (e->program == "self") {
+    if (ownIcon_.isNull()) {
+      const QIcon own = QApplication::windowIcon();
+      if (!own.isNull()) ownIcon_ = FitIcon128(own.pixmap(QSize(kIconSize, kIconSize)).toImage());
+    }
+    icon = ownIcon_;
+    if (!icon.isNull()) return true;
+  }
+
+  // One program, one icon, kept under the program's key: copies and programs
+  // matched to one entry share it; programs that share an executable do not.
+  auto cached = iconCache_.find(e->program);
   if (cached != iconCache_.end() && cached->second.ok && !cached->second.fromWindows) {
     icon = cached->second.image;
     return true;
   }
   QImage found;
-  if (cached == iconCache_.end() && EntryIcon(who, found)) {
-    iconCache_[key] = CachedIcon{true, found, false, {}};
+  if (cached == iconCache_.end() && EntryIcon(entries_->ById(e->entryId), found)) {
+    iconCache_[e->program] = CachedIcon{true, found, false, {}};
     icon = found;
     return true;
   }
+  // The windows of every process of that program, the first with an icon speaking.
+  std::vector<x11::WindowId> windows;
+  for (const auto& listed : lastSnapshot_)
+    if (listed.program == e->program)
+      windows.insert(windows.end(), listed.windows.begin(), listed.windows.end());
   // Asked once a listing: a palette asks for each copy's icon and mask.
   const bool checked = cached != iconCache_.end() && cached->second.listing == listing_;
   std::vector<x11::IconStamp> stamps;
@@ -172,7 +207,7 @@ bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
     return cached->second.ok;
   }
   const bool ok = WindowIconOf(windows, found);
-  iconCache_[key] = CachedIcon{ok, found, true, std::move(stamps), listing_};
+  iconCache_[e->program] = CachedIcon{ok, found, true, std::move(stamps), listing_};
   if (ok) icon = found;
   return ok;
 }
@@ -180,11 +215,10 @@ bool DesktopHost::FileIcon(const std::string& path, QImage& icon) {
 // ------------------------------------------------------- the system programs
 
 std::optional<std::vector<std::string>> DesktopHost::SystemProgramCommand(SystemProgram which) {
-  // Read afresh: a program installed meanwhile counts.
-  rules::DesktopEntries entries;
-  entries.Load(rules::DataDirs());
+  // As the folders are now: a program installed meanwhile counts.
+  RefreshDesktopData();
   return rules::SystemProgramCommand(
-      entries,
+      *entries_,
       which == SystemProgram::Settings ? rules::SystemProgram::Settings
                                        : rules::SystemProgram::Updates,
       qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString());

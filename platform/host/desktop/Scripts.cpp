@@ -1,5 +1,6 @@
 // The scripts the program builds, done the X11 way: keystrokes through XTest,
 // "reveal" through the desktop's file manager, "activate" of a named program.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDesktopServices>
@@ -115,10 +116,25 @@ void DesktopHost::RunScript(const std::string& /*source*/, const ScriptCommand& 
 
 // The file manager's "show items" request; without one, the folder that holds
 // the item opens.
+bool DesktopHost::RevealableHere(const std::string& path) {
+  // A path too long to open, or gone, is nothing the file manager could show.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  // A sandboxed program's executable names a file of its own mount namespace;
+  // the file of that name here (if any) is another.
+  bool sandboxed = false;
+  for (const auto& e : TakeSnapshot()) {
+    if (e.exe != path) continue;
+    if (!e.sandboxed) return true;
+    sandboxed = true;
+  }
+  return !sandboxed;
+}
+
 void DesktopHost::RevealInFileManager(const std::string& path) {
   std::string item = path;
   while (item.size() > 1 && item.ends_with('/')) item.pop_back();
-  if (item.empty()) return;
+  if (item.empty() || !RevealableHere(item)) return;
   const std::string encoded = rules::FileUri(item);
   const QString uri = QString::fromLatin1(encoded.data(), static_cast<qsizetype>(encoded.size()));
   const QString service = QStringLiteral("org.freedesktop.FileManager1");

@@ -26,14 +26,8 @@ bool MayActOn(int pid, long owner) {
 }
 bool MayActOn(int pid) { return MayActOn(pid, rules::OwnerOf(pid)); }
 
-using rules::BaseName;
 using rules::ExecutableOf;
 using rules::StartTimeOf;
-
-// A bundle folder holds its executable somewhere inside.
-bool IsBundleOf(const std::string& dir, const std::string& exe) {
-  return dir.size() > 4 && dir.ends_with(".app") && exe.starts_with(dir + "/");
-}
 
 }  // namespace
 
@@ -65,8 +59,10 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
       if (pid != self && known != listedProcesses_.end() && known->second.entry == p.entry) {
         p.start = known->second.start;
         p.exe = known->second.exe;
+        p.sandboxed = known->second.sandboxed;
       } else if (StartTimeOf(pid, p.start)) {
         p.exe = pid == self ? ExecutablePath() : ExecutableOf(pid);
+        p.sandboxed = pid != self && rules::InOtherMountNamespace(pid);
       }
     }
     return procs.emplace(pid, std::move(p)).first->second;
@@ -92,6 +88,7 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
     e.pid = pid;
     e.exe = p.exe;
     e.start = p.start;
+    e.sandboxed = p.sandboxed;
     e.windows = std::move(windows);
     out.push_back(std::move(e));
   }
@@ -100,6 +97,7 @@ std::vector<DesktopHost::ProcessEntry> DesktopHost::TakeSnapshot() {
   });
   std::erase_if(procs, [](const auto& p) { return p.second.exe.empty(); });
   listedProcesses_ = std::move(procs);
+  IdentifyPrograms(out);
   lastSnapshot_ = out;
   ++listing_;
   snapshotAt_ = taken;
@@ -115,7 +113,7 @@ std::vector<x11::WindowId> DesktopHost::WindowsOf(int pid) {
 
 std::vector<HostProcess> DesktopHost::Processes() {
   std::vector<HostProcess> out;
-  for (const auto& e : TakeSnapshot()) out.push_back({e.pid, e.exe, BaseName(e.exe), e.start});
+  for (const auto& e : TakeSnapshot()) out.push_back({e.pid, e.exe, e.name, e.start});
   return out;
 }
 
@@ -185,7 +183,8 @@ bool DesktopHost::Launch(const std::string& path, bool activate) {
   const auto snapshot = TakeSnapshot();
   for (const auto& e : snapshot) {
     if (e.pid == getpid()) continue;
-    if (e.exe == canonical || (file.isDir() && IsBundleOf(canonical, e.exe))) copies.push_back(&e);
+    if (e.exe == canonical || (file.isDir() && rules::IsBundleOf(canonical, e.exe)))
+      copies.push_back(&e);
   }
   if (activate && copies.size() == 1) {
     for (x11::WindowId w : copies.front()->windows) x_.Activate(w);

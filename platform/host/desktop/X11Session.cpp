@@ -611,6 +611,28 @@ bool Session::WindowClassHint(WindowId w, std::string& cls, std::string& instanc
   return true;
 }
 
+std::vector<uint8_t> Session::XSettings() {
+  std::vector<uint8_t> out;
+  if (!d_->dpy) return out;
+  Display* d = d_->dpy;
+  const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(d));
+  const ::Window owner = XGetSelectionOwner(d, XInternAtom(d, selection.c_str(), False));
+  if (owner == None) return out;
+  const Atom prop = XInternAtom(d, "_XSETTINGS_SETTINGS", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  // A gone owner only fails the read; 64 KiB is far more than any desktop sets.
+  if (XGetWindowProperty(d, owner, prop, 0, 16384, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 8) {
+    out.assign(data, data + count);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
 void Session::Iconify(WindowId w) {
   if (!d_->dpy) return;
   if (d_->HasWindowManager()) {

@@ -66,6 +66,10 @@ class Session {
   std::string WindowClass(WindowId w);
   // Both parts of WM_CLASS: the class and the instance.
   bool WindowClassHint(WindowId w, std::string& cls, std::string& instance);
+  // The desktop's XSETTINGS as its manager publishes them (the
+  // _XSETTINGS_SETTINGS property of the _XSETTINGS_S<screen> owner); empty
+  // when no manager runs.
+  std::vector<uint8_t> XSettings();
 
   // Without a window manager, iconifying unmaps the window and restoring maps
   // it, each recording the state (WM_STATE) as a window manager would.

@@ -261,6 +261,18 @@ bool SimHost::FileIcon(const std::string& path, QImage& icon) {
   return true;
 }
 
+void SimHost::SetProcessIcon(int pid, QImage icon) { processIcons_[pid] = std::move(icon); }
+
+bool SimHost::ProcessIcon(int pid, QImage& icon) {
+  auto own = processIcons_.find(pid);
+  if (own != processIcons_.end()) {
+    icon = own->second;
+    return true;
+  }
+  const SimProcess* p = Process(pid);
+  return p && FileIcon(p->path, icon);
+}
+
 bool SimHost::HasSystemProgram(SystemProgram which) {
   auto it = systemPrograms_.find(which);
   return it != systemPrograms_.end() && it->second;

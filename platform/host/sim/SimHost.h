@@ -219,6 +219,7 @@ class SimHost : public Host {
   void SetQuitIgnored(int pid, bool ignored = true);
   void SetKillError(int pid, int error);
   void SetFileIcon(const std::string& path, QImage icon);
+  void SetProcessIcon(int pid, QImage icon);
   // The desktop has that program; starting it is noted as "system-program"
   // with the text "settings" or "updates".
   void SetSystemProgram(SystemProgram which, bool installed) { systemPrograms_[which] = installed; }
@@ -290,6 +291,8 @@ class SimHost : public Host {
   int KillProcess(int pid) override;
   bool Launch(const std::string& path, bool activate) override;
   bool FileIcon(const std::string& path, QImage& icon) override;
+  // A process's own icon where one was set, else its executable's.
+  bool ProcessIcon(int pid, QImage& icon) override;
   bool HasSystemProgram(SystemProgram which) override;
   bool StartSystemProgram(SystemProgram which) override;
   std::unique_ptr<HostStatusItem> CreateStatusItem(StatusItemHandlers handlers) override;
@@ -352,6 +355,7 @@ class SimHost : public Host {
   bool launchActivatesSelf_ = true;
   CopyChoice copyChoice_;  // a launch of a program running in several copies
   std::map<std::string, QImage> fileIcons_;
+  std::map<int, QImage> processIcons_;
   std::map<SystemProgram, bool> systemPrograms_;
 
   std::function<void(const std::string&)> whileMsgBoxUp_;

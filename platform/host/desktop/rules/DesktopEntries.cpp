@@ -1,5 +1,6 @@
 #include "platform/host/desktop/rules/DesktopEntries.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,18 +97,77 @@ bool IsFile(const std::string& p) {
   return fs::is_regular_file(p, ec);
 }
 
-// The program an argument list runs, past "env" and its settings and options.
-std::string ProgramOf(const std::vector<std::string>& argv) {
-  size_t i = 0;
-  if (!argv.empty() && BaseName(argv[0]) == "env") {
-    for (i = 1; i < argv.size(); ++i) {
-      if (argv[i].find('=') == std::string::npos && !argv[i].starts_with('-')) break;
+// A shell command's words, by the shell's plain quoting (no expansions).
+std::vector<std::string> ShellWords(const std::string& command) {
+  std::vector<std::string> out;
+  std::string word;
+  bool inWord = false;
+  char quote = 0;
+  for (size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      else if (c == '\\' && quote == '"' && i + 1 < command.size()) word += command[++i];
+      else word += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      inWord = true;
+    } else if (c == '\\' && i + 1 < command.size()) {
+      word += command[++i];
+      inWord = true;
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '&' || c == '|') {
+      if (inWord) out.push_back(word);
+      word.clear();
+      inWord = false;
+      if (c != ' ' && c != '\t') break;  // the first command is the one that runs first
+    } else {
+      word += c;
+      inWord = true;
     }
   }
-  return i < argv.size() ? argv[i] : std::string();
+  if (inWord && !quote) out.push_back(word);
+  return out;
+}
+
+bool IsShell(const std::string& program) {
+  static const char* const kShells[] = {"sh", "bash", "dash", "zsh", "ksh", "mksh", "ash"};
+  const std::string base = BaseName(program);
+  return std::any_of(std::begin(kShells), std::end(kShells),
+                     [&](const char* s) { return base == s; });
 }
 
 }  // namespace
+
+std::string StartedProgram(const std::vector<std::string>& argv) {
+  std::vector<std::string> args = argv;
+  // A few wrappers deep at most: each step strips one.
+  for (int depth = 0; depth < 8 && !args.empty(); ++depth) {
+    size_t i = 0;
+    // Settings before the program, as a shell or env takes them; "exec" and "env" themselves.
+    for (; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      const size_t eq = a.find('=');
+      const bool setting = eq != std::string::npos && eq > 0 && a.find('/') > eq;
+      if (setting || a == "exec" || a == "command") continue;
+      if (BaseName(a) == "env") {
+        // env's own options; "-u NAME" and "-C DIR" take the next word.
+        while (i + 1 < args.size() && args[i + 1].starts_with('-')) {
+          const std::string& o = args[++i];
+          if ((o == "-u" || o == "-C" || o == "-S") && i + 1 < args.size()) ++i;
+        }
+        continue;
+      }
+      break;
+    }
+    if (i >= args.size()) return {};
+    if (IsShell(args[i]) && i + 2 < args.size() && args[i + 1] == "-c") {
+      args = ShellWords(args[i + 2]);
+      continue;
+    }
+    return args[i];
+  }
+  return {};
+}
 
 DesktopEntry ParseDesktopEntry(const std::string& text) {
   DesktopEntry e;
@@ -141,6 +201,7 @@ DesktopEntry ParseDesktopEntry(const std::string& text) {
     else if (key == "NoDisplay") e.noDisplay = value == "true";
   }
   e.application = type == "Application";
+  if (auto argv = SplitExec(e.exec)) e.program = StartedProgram(*argv);
   return e;
 }
 
@@ -201,8 +262,10 @@ std::vector<std::string> DataDirs() {
   std::vector<std::string> out;
   const char* home = std::getenv("HOME");
   const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome && dataHome[0] == '/') out.emplace_back(dataHome);
-  else if (home && home[0] == '/') out.push_back(std::string(home) + "/.local/share");
+  std::string userData;
+  if (dataHome && dataHome[0] == '/') userData = dataHome;
+  else if (home && home[0] == '/') userData = std::string(home) + "/.local/share";
+  if (!userData.empty()) out.push_back(userData);
   const char* dirs = std::getenv("XDG_DATA_DIRS");
   std::string list = dirs && dirs[0] ? dirs : "/usr/local/share:/usr/share";
   std::istringstream in(list);
@@ -210,6 +273,12 @@ std::vector<std::string> DataDirs() {
   while (std::getline(in, dir, ':')) {
     if (!dir.empty() && dir[0] == '/') out.push_back(dir);
   }
+  // Sandboxed programs' entries and icons, where the session does not name them.
+  std::vector<std::string> exports;
+  if (!userData.empty()) exports.push_back(userData + "/flatpak/exports/share");
+  exports.emplace_back("/var/lib/flatpak/exports/share");
+  for (std::string& e : exports)
+    if (!Has(out, e)) out.push_back(std::move(e));
   return out;
 }
 
@@ -233,6 +302,9 @@ std::string FindProgram(const std::string& name) {
 void DesktopEntries::Load(const std::vector<std::string>& dataDirs) {
   for (const std::string& data : dataDirs) {
     const fs::path apps = fs::path(data) / "applications";
+    // A folder that appears later changes its parent.
+    folders_.push_back(data);
+    folders_.push_back(apps.string());
     std::error_code ec;
     if (!fs::is_directory(apps, ec)) continue;
     std::vector<fs::path> files;
@@ -240,6 +312,8 @@ void DesktopEntries::Load(const std::vector<std::string>& dataDirs) {
              apps, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (it.depth() > 4) it.disable_recursion_pending();
+      std::error_code dirEc;
+      if (it->is_directory(dirEc)) folders_.push_back(it->path().string());
       if (it->path().extension() == ".desktop") files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
@@ -270,37 +344,68 @@ const DesktopEntry* DesktopEntries::ById(const std::string& id) const {
 }
 
 const DesktopEntry* DesktopEntries::Match(const WindowIdentity& who) const {
-  std::vector<std::string> names;
-  for (const std::string& n : {who.wmClass, who.wmInstance, BaseName(who.exePath)}) {
-    if (!n.empty()) names.push_back(Lower(n));
-  }
-  auto named = [&](const std::string& n) { return !n.empty() && Has(names, Lower(n)); };
+  return MatchHow(who).entry;
+}
+
+EntryMatch DesktopEntries::MatchHow(const WindowIdentity& who) const {
+  std::vector<std::string> classes;
+  for (const std::string& n : {who.wmClass, who.wmInstance})
+    if (!n.empty()) classes.push_back(Lower(n));
+  const std::string exeName = Lower(BaseName(who.exePath));
   std::vector<const DesktopEntry*> usable;
   for (const DesktopEntry& e : entries_)
     if (e.application && !e.hidden) usable.push_back(&e);
-
-  for (const DesktopEntry* e : usable) {
-    if (!e->wmClass.empty() && (Lower(e->wmClass) == Lower(who.wmClass) ||
-                                Lower(e->wmClass) == Lower(who.wmInstance)))
-      return e;
-  }
-  for (const DesktopEntry* e : usable) {
+  auto fileName = [](const DesktopEntry* e) {
     const std::string& id = e->id;
-    if (named(id.ends_with(".desktop") ? id.substr(0, id.size() - 8) : id)) return e;
+    return Lower(id.ends_with(".desktop") ? id.substr(0, id.size() - 8) : id);
+  };
+
+  // The window's own class first: programs that share an executable differ there.
+  for (const DesktopEntry* e : usable)
+    if (!e->wmClass.empty() && Has(classes, Lower(e->wmClass))) return {e, true};
+  for (const DesktopEntry* e : usable)
+    if (Has(classes, fileName(e))) return {e, true};
+  for (const DesktopEntry* e : usable) {
+    const std::string name = Lower(BaseName(e->program));
+    if (!name.empty() && Has(classes, name)) return {e, true};
   }
-  std::vector<std::string> programs(usable.size());
-  for (size_t i = 0; i < usable.size(); ++i) {
-    if (auto argv = SplitExec(usable[i]->exec)) programs[i] = ProgramOf(*argv);
-    if (named(BaseName(programs[i]))) return usable[i];
+  // Then the executable.
+  if (!exeName.empty()) {
+    for (const DesktopEntry* e : usable)
+      if (fileName(e) == exeName) return {e, false};
+    for (const DesktopEntry* e : usable)
+      if (Lower(BaseName(e->program)) == exeName) return {e, false};
   }
   // A program started through a link or an alternative (x-terminal-emulator).
   const std::string exe = Canonical(who.exePath);
-  if (exe.empty()) return nullptr;
-  for (size_t i = 0; i < usable.size(); ++i) {
-    const std::string found = FindProgram(programs[i]);
-    if (!found.empty() && Canonical(found) == exe) return usable[i];
+  if (exe.empty()) return {};
+  for (const DesktopEntry* e : usable) {
+    const std::string found = FindProgram(e->program);
+    if (!found.empty() && Canonical(found) == exe) return {e, false};
   }
-  return nullptr;
+  return {};
+}
+
+ProgramIdentity Identify(const EntryMatch& match, const WindowIdentity& who) {
+  ProgramIdentity out;
+  out.name = BaseName(who.exePath);
+  if (const DesktopEntry* e = match.entry) {
+    out.key = "entry:" + e->id;
+    // A program that is not its entry's own executable (an interpreter, a
+    // launcher) goes by its entry's name.
+    if (match.byClass && !e->name.empty() && !StartsExecutable(*e, who.exePath)) out.name = e->name;
+  } else {
+    out.key = "exe:" + who.exePath + '\n' + who.wmClass + '\n' + who.wmInstance;
+  }
+  return out;
+}
+
+bool StartsExecutable(const DesktopEntry& e, const std::string& exePath) {
+  const std::string& program = e.program;
+  if (program.empty()) return false;
+  if (BaseName(program) == BaseName(exePath)) return true;
+  const std::string found = FindProgram(program);
+  return !found.empty() && !exePath.empty() && Canonical(found) == Canonical(exePath);
 }
 
 // ------------------------------------------------------------ system programs
@@ -377,9 +482,9 @@ std::optional<std::vector<std::string>> SystemProgramCommand(const DesktopEntrie
     for (const Known& k : known) {
       const bool own = Has(desktops, k.desktop);
       if ((pass == 0) != own) continue;
-      if (const DesktopEntry* e = entries.ById(k.id)) {
-        if (auto argv = CommandOf(*e, k.args)) return argv;
-      }
+      const DesktopEntry* e = entries.ById(k.id);
+      if (!e || !ShownOn(*e, desktops)) continue;
+      if (auto argv = CommandOf(*e, k.args)) return argv;
     }
   }
   if (which != SystemProgram::Settings) return std::nullopt;
@@ -600,6 +705,170 @@ std::string IconThemes::Find(const std::string& iconName, const std::string& the
   };
   if (walk(theme.empty() ? "hicolor" : theme, 0) || walk("hicolor", 0)) return found;
   return Fallback(icon, size);
+}
+
+bool IconThemes::Installed(const std::string& theme) { return Read(theme).exists; }
+
+// ------------------------------------------------------------ the user's theme
+
+std::string IniValue(const std::string& text, const std::string& group, const std::string& key) {
+  std::istringstream in(text);
+  std::string line, current, value;
+  while (std::getline(in, line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line[0] == '[') {
+      current = line.back() == ']' ? line.substr(1, line.size() - 2) : std::string();
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (current != group || eq == std::string::npos) continue;
+    if (Trim(line.substr(0, eq)) == key) value = Trim(line.substr(eq + 1));  // the last one counts
+  }
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+std::optional<std::string> XSettingsString(const std::vector<uint8_t>& bytes,
+                                           const std::string& name) {
+  if (bytes.size() < 12) return std::nullopt;
+  const bool msb = bytes[0] == 1;
+  size_t at = 0;
+  bool ok = true;
+  auto need = [&](size_t n) { return ok = ok && n <= bytes.size() && at <= bytes.size() - n; };
+  auto card = [&](size_t n) -> uint32_t {
+    if (!need(n)) return 0;
+    uint32_t v = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t b = bytes[at + (msb ? i : n - 1 - i)];
+      v = v << 8 | b;
+    }
+    at += n;
+    return v;
+  };
+  auto padded = [](uint32_t n) { return (static_cast<size_t>(n) + 3) & ~size_t{3}; };
+  at = 8;
+  const uint32_t count = card(4);
+  for (uint32_t i = 0; i < count && ok; ++i) {
+    const uint32_t type = card(1);
+    card(1);
+    const uint32_t nameLength = card(2);
+    if (!need(padded(nameLength))) break;
+    const std::string settingName(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(at + nameLength));
+    at += padded(nameLength);
+    card(4);  // its last change
+    if (type == 0) {
+      card(4);
+    } else if (type == 1) {
+      const uint32_t length = card(4);
+      if (!need(padded(length))) break;
+      if (settingName == name)
+        return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+      at += padded(length);
+    } else if (type == 2) {
+      card(8);
+    } else {
+      break;  // a type this reader cannot step over
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The user's config folder, then the system's.
+std::vector<std::string> ConfigDirs() {
+  std::vector<std::string> configs;
+  const char* home = std::getenv("HOME");
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  if (configHome && configHome[0] == '/') configs.emplace_back(configHome);
+  else if (home && home[0] == '/') configs.push_back(std::string(home) + "/.config");
+  const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+  std::istringstream in(dirs && dirs[0] ? dirs : "/etc/xdg");
+  for (std::string dir; std::getline(in, dir, ':');)
+    if (!dir.empty() && dir[0] == '/') configs.push_back(dir);
+  return configs;
+}
+
+std::vector<std::string> KdeFiles() {
+  std::vector<std::string> out;
+  for (const std::string& c : ConfigDirs()) out.push_back(c + "/kdeglobals");
+  return out;
+}
+
+std::vector<std::string> GtkFiles() {
+  std::vector<std::string> out;
+  for (const std::string& c : ConfigDirs())
+    for (const char* f : {"/gtk-3.0/settings.ini", "/gtk-4.0/settings.ini"}) out.push_back(c + f);
+  out.emplace_back("/etc/gtk-3.0/settings.ini");
+  return out;
+}
+
+std::string FirstValue(const std::vector<std::string>& files, const char* group, const char* key) {
+  std::string text;
+  for (const std::string& f : files) {
+    if (!ReadText(f, text)) continue;
+    std::string v = IniValue(text, group, key);
+    if (!v.empty()) return v;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> ThemeSettingsFiles() {
+  std::vector<std::string> out = KdeFiles();
+  for (std::string& f : GtkFiles()) out.push_back(std::move(f));
+  return out;
+}
+
+ThemeSettings ThemeSettingsFromFiles() {
+  ThemeSettings out;
+  out.kde = FirstValue(KdeFiles(), "Icons", "Theme");
+  out.gtk = FirstValue(GtkFiles(), "Settings", "gtk-icon-theme-name");
+  return out;
+}
+
+std::string ChooseIconTheme(const ThemeSettings& set,
+                            const std::function<bool(const std::string&)>& installed) {
+  for (const std::string* name : {&set.xsettings, &set.kde, &set.gtk, &set.toolkit}) {
+    // Everyone's fallback is no choice of the user's.
+    if (!name->empty() && *name != "hicolor" && installed(*name)) return *name;
+  }
+  return installed("Adwaita") ? "Adwaita" : "hicolor";
+}
+
+// ------------------------------------------------------------ folder changes
+
+std::vector<FolderStamp> StampFolders(const std::vector<std::string>& folders) {
+  std::vector<FolderStamp> out;
+  out.reserve(folders.size());
+  for (const std::string& f : folders) {
+    struct stat st {};
+    FolderStamp s;
+    if (::stat(f.c_str(), &st) == 0) {
+      s.exists = true;
+      s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+      s.inode = static_cast<unsigned long long>(st.st_ino);
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+std::vector<std::string> ThemeFolders(const std::vector<std::string>& baseDirs) {
+  std::vector<std::string> out = baseDirs;
+  for (const std::string& base : baseDirs) {
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code dirEc;
+      if (it->is_directory(dirEc)) out.push_back(it->path().string());
+    }
+  }
+  return out;
 }
 
 }  // namespace qb::rules

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -130,11 +131,34 @@ std::string ExecutableFromLink(const std::string& target, bool linkNamesRunningF
   return target.substr(0, target.size() - deleted.size());
 }
 
+bool IsBundleOf(const std::string& dir, const std::string& exe) {
+  return dir.size() > 4 && dir.ends_with(".app") && exe.starts_with(dir + "/");
+}
+
+std::string MappedExecutableOf(int pid) {
+  struct stat running {};
+  if (stat(ProcFile(pid, "exe").c_str(), &running) != 0) return {};
+  std::ifstream maps(ProcFile(pid, "maps"));
+  std::string line;
+  // "start-end perms offset dev inode path": the first mapping of that inode.
+  while (std::getline(maps, line)) {
+    std::istringstream in(line);
+    std::string range, perms, offset, dev;
+    unsigned long long inode = 0;
+    if (!(in >> range >> perms >> offset >> dev >> inode) || inode != running.st_ino) continue;
+    const size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    return ExecutableFromLink(line.substr(slash), false);
+  }
+  return {};
+}
+
 std::string ExecutableOf(int pid) {
   const std::string link = ProcFile(pid, "exe");
   char buf[4096];
   const ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
-  if (n <= 0) return {};
+  // The link cannot say a path longer than a page; the mappings can.
+  if (n <= 0) return errno == ENAMETOOLONG ? MappedExecutableOf(pid) : std::string();
   const std::string target(buf, static_cast<size_t>(n));
   // The link's text is the file itself exactly when both lead to one inode.
   struct stat running {}, named {};
@@ -158,6 +182,13 @@ bool StillNamed(int pid, unsigned long long start, const std::string& exe) {
   unsigned long long now = 0;
   if (pid <= 0 || !StartTimeOf(pid, now) || (start != 0 && now != start)) return false;
   return exe.empty() || ExecutableOf(pid) == exe;
+}
+
+bool InOtherMountNamespace(int pid) {
+  struct stat theirs {}, ours {};
+  return stat(ProcFile(pid, "ns/mnt").c_str(), &theirs) == 0 &&
+         stat("/proc/self/ns/mnt", &ours) == 0 &&
+         (theirs.st_ino != ours.st_ino || theirs.st_dev != ours.st_dev);
 }
 
 long OwnerOf(int pid) {

@@ -81,9 +81,17 @@ bool StartTimeFromStat(const std::string& stat, unsigned long long& start);
 // the text as it stands names the very file that runs.
 std::string ExecutableFromLink(const std::string& target, bool linkNamesRunningFile);
 
-// The same, read from /proc.
+// A bundle folder ("Name.app") holds its executable somewhere inside.
+bool IsBundleOf(const std::string& dir, const std::string& exe);
+
+// The same, read from /proc; a path too long for the link is read from the
+// process's mappings.
 std::string ExecutableOf(int pid);
+std::string MappedExecutableOf(int pid);
 bool StartTimeOf(int pid, unsigned long long& start);
+// A process in a mount namespace of its own (a sandbox) sees other files under
+// the same paths; false where it cannot be told.
+bool InOtherMountNamespace(int pid);
 long OwnerOf(int pid);
 // Whether the pid still names the process listed with that start (0: not
 // known) and executable ("": not known), not one that got the pid since.
