@@ -8,11 +8,13 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QInputEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSocketNotifier>
@@ -110,6 +112,18 @@ class UserFocusNoter : public QObject {
  public:
   explicit UserFocusNoter(DesktopHost& host, QObject* parent) : QObject(parent), host_(host) {}
   bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        // On X11 an input event's time stamp is the X server's time.
+        if (e->spontaneous())
+          host_.NoteInput(static_cast<uint32_t>(static_cast<QInputEvent*>(e)->timestamp()));
+        break;
+      default:
+        break;
+    }
     if ((e->type() == QEvent::Show || e->type() == QEvent::Enter) && o->isWindowType()) {
       // A pop-up takes no focus as it shows: the focus is asked for once the
       // window is on its way to the screen.
@@ -135,6 +149,35 @@ bool IsQtWindow(xcb_window_t w) {
 }
 
 }  // namespace
+
+// The X events of Qt's own connection that the host reads as well: the focus
+// coming to or leaving the program's windows, and their maps.
+class XEventWatch : public QAbstractNativeEventFilter {
+ public:
+  explicit XEventWatch(DesktopHost& host) : host_(host) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    switch (e->response_type & 0x7f) {
+      case XCB_FOCUS_IN:
+      case XCB_FOCUS_OUT: {
+        const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+        host_.OnFocusEvent(f->event, (e->response_type & 0x7f) == XCB_FOCUS_IN, f->mode,
+                           f->detail);
+        break;
+      }
+      case XCB_MAP_NOTIFY:
+        host_.OnMapped(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  DesktopHost& host_;
+};
 
 // Watches the stacking of the root's children on a connection of its own (so
 // Qt sees none of these events, nor what others send to the root) and tells
@@ -226,23 +269,29 @@ DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x
   // program's windows, so closing one window does not deactivate the program.
   focusCheck_.setSingleShot(true);
   focusCheck_.setInterval(250);
-  QObject::connect(&focusCheck_, &QTimer::timeout, &anchor_,
-                   [this] { OnFocusWindow(QGuiApplication::focusWindow()); });
+  QObject::connect(&focusCheck_, &QTimer::timeout, &anchor_, [this] {
+    activation_.AwaitEnded();
+    ActivationChanged();
+  });
 
   wake_.setSingleShot(true);
   wake_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&wake_, &QTimer::timeout, &anchor_, [this] { OnWake(); });
 
-  // The program is active while one of its windows has the keyboard focus.
+  // A window of ours that takes the focus comes to the front.
   QObject::connect(app_.get(), &QGuiApplication::focusWindowChanged, &anchor_,
                    [this](QWindow* w) {
                      for (auto* ours : windows_) {
                        if (w && ours->windowHandle() == w && !ours->PopUp()) Fronted(ours);
                      }
-                     OnFocusWindow(w);
                    });
 
   app_->installEventFilter(new UserFocusNoter(*this, &anchor_));
+  // Whether the program is active, the desktop says (rules::Activation).
+  xEvents_ = std::make_unique<XEventWatch>(*this);
+  app_->installNativeEventFilter(xEvents_.get());
+  x_.WatchActiveWindow();
+  ReadActiveWindow();
 
   if (x_.Ok()) {
     xNotifier_ = new QSocketNotifier(x_.ConnectionFd(), QSocketNotifier::Read, &anchor_);
@@ -267,6 +316,7 @@ DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x
 
 DesktopHost::~DesktopHost() {
   wake_.stop();
+  app_->removeNativeEventFilter(xEvents_.get());
   stackWatch_.reset();
   // Whatever the framework still holds must not outlive the application.
   for (auto& o : owned_) delete o.data();
@@ -412,12 +462,13 @@ void DesktopHost::Pump() {
       Runtime::ReportUnhandled(e);
     }
     --depth_;
-    SettleHides();
+    // Shown first: a window going hands the keyboard to one the event showed.
     SettleShows();
+    SettleHides();
     inTick_ = false;  // what the tick showed is on its way
   }
-  SettleHides();
   SettleShows();
+  SettleHides();
   FlushQtRequests();
 }
 
@@ -440,25 +491,105 @@ void DesktopHost::SchedulePump() {
 
 // Activation ----------------------------------------------------------------
 
-void DesktopHost::OnFocusWindow(QWindow* focus) {
-  // A popup menu borrows the focus for a moment: over the program's own
-  // window or over another program's, the state stays what it was.
-  if (focus && focus->type() == Qt::Popup) return;
-  ReportActive(focus != nullptr && focus->isVisible());
+void DesktopHost::CheckFocusSoon() {
+  if (!activeReported_) return;
+  activation_.AwaitKeyboard();
+  focusCheck_.start();
 }
 
-void DesktopHost::CheckFocusSoon() {
-  if (activeReported_) focusCheck_.start();
+void DesktopHost::ActivationChanged() {
+  // Once the events that came together are all read.
+  AfterEventOnce(activationQueued_, [this] { ReportActive(activation_.Active()); });
+}
+
+void DesktopHost::ReadActiveWindow() {
+  x11::WindowId w = 0;
+  const bool names = x_.ActiveWindow(w);
+  activation_.WindowManager(names);
+  if (names && w != lastActive_) {
+    lastActive_ = w;
+    using Owner = rules::Activation::Owner;
+    const Owner owner = w == 0 ? Owner::Nobody : IsOwnWindow(w) ? Owner::Own : Owner::Other;
+    activation_.ActiveWindow(owner, owner == Owner::Other && DepartureExplains(1));
+  }
+  if (!names) lastActive_ = ~x11::WindowId{0};
+  ActivationChanged();
+}
+
+DesktopWindowWidget* DesktopHost::WidgetOf(uint32_t window) {
+  for (auto* w : windows_) {
+    if (w->testAttribute(Qt::WA_WState_Created) && static_cast<uint32_t>(w->winId()) == window)
+      return w;
+  }
+  return nullptr;
+}
+
+void DesktopHost::OnFocusEvent(uint32_t window, bool in, int mode, int detail) {
+  if (!IsQtWindow(window)) return;
+  using A = rules::Activation;
+  DesktopWindowWidget* w = WidgetOf(window);
+  const bool popUp = w && w->PopUp();
+  const auto m = static_cast<A::Mode>(mode & 3);
+  const auto d = static_cast<A::Detail>(detail & 7);
+  if (in) {
+    activation_.FocusIn(popUp, m, d);
+  } else {
+    // The window manager passing the keyboard on as a window goes (xfwm4
+    // does, even from a window it does not handle): given back.
+    const bool byDeparture = popUp && m == A::Mode::Normal && d != A::Detail::Inferior &&
+                             d != A::Detail::Pointer && DepartureExplains(0);
+    activation_.FocusOut(popUp, m, d, byDeparture);
+    if (byDeparture && w->isVisible()) FocusPopUp(w);
+  }
+  ActivationChanged();
+}
+
+void DesktopHost::NoteDeparture(uint64_t window) {
+  constexpr size_t kKept = 16;
+  if (departures_.size() >= kKept) departures_.erase(departures_.begin());
+  departures_.push_back({window, NowMs()});
+}
+
+bool DesktopHost::DepartureExplains(int kind) {
+  // The window manager passes the keyboard on at once as the window goes.
+  constexpr int64_t kMomentMs = 2000;
+  const int64_t now = NowMs();
+  std::erase_if(departures_, [&](const Departure& d) { return now - d.atMs > kMomentMs; });
+  for (Departure& d : departures_) {
+    if (d.explained[kind] || x_.Viewable(d.window)) continue;
+    d.explained[kind] = true;
+    return true;
+  }
+  return false;
+}
+
+void DesktopHost::NoteInput(uint32_t time) {
+  inputTime_ = time;
+  inputAtMs_ = NowMs();
+}
+
+uint32_t DesktopHost::AnsweringInput() {
+  // What a key or click leads to comes at once, or after a menu has gone.
+  constexpr int64_t kMomentMs = 1000;
+  if (inputAtMs_ < 0 || NowMs() - inputAtMs_ > kMomentMs) return 0;
+  return inputTime_;
 }
 
 void DesktopHost::WindowLeaving(DesktopWindowWidget* leaving) {
   if (!leaving->isActiveWindow()) return;
+  // The front window of ours: the newest the window manager handles, else
+  // the oldest pop-up (the palette before its strip).
   DesktopWindowWidget* front = nullptr;
+  DesktopWindowWidget* popUp = nullptr;
   for (auto* w : windows_) {
-    if (w != leaving && w->isVisible()) front = w;
+    if (w == leaving || !w->isVisible()) continue;
+    if (!w->PopUp()) front = w;
+    else if (!popUp) popUp = w;
   }
   if (front) {
     front->activateWindow();
+  } else if (popUp) {
+    FocusPopUp(popUp);
   } else {
     focusRequested_ = true;
   }
@@ -606,7 +737,8 @@ bool DesktopHost::IsOwnWindow(x11::WindowId w) {
 }
 
 void DesktopHost::HandleXEvents() {
-  x_.HandleEvents([this] { Post([this] { ActivateOwnProgram(); }); });
+  x_.HandleEvents([this] { Post([this] { ActivateOwnProgram(); }); },
+                  [this] { ReadActiveWindow(); });
 }
 
 // Own windows ---------------------------------------------------------------

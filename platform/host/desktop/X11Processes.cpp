@@ -140,6 +140,7 @@ void DesktopHost::QuitProcess(int pid) {
   }
   bool asked = false;
   for (x11::WindowId w : WindowsOf(pid)) {
+    NoteDeparture(w);  // the window manager may pass the keyboard on as it goes
     if (x_.SupportsDelete(w)) {
       x_.RequestClose(w);
       asked = true;

@@ -97,7 +97,7 @@ struct Session::Impl {
   unsigned superMask = Mod4Mask, altMask = Mod1Mask;
   bool xres = false;
   Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmIcon = 0, activeWindow = 0,
-       wmProtocols = 0, wmDelete = 0, supportingWm = 0, windowType = 0, typeDock = 0,
+       wmProtocols = 0, wmDelete = 0, supportingWm = 0, supported = 0, windowType = 0, typeDock = 0,
        typeDesktop = 0;
   ::Window claimWindow = 0;  // owns the program's selection
   Atom comeForward = 0;
@@ -255,6 +255,7 @@ Session::Session() : d_(std::make_unique<Impl>()) {
   d_->wmProtocols = atom("WM_PROTOCOLS");
   d_->wmDelete = atom("WM_DELETE_WINDOW");
   d_->supportingWm = atom("_NET_SUPPORTING_WM_CHECK");
+  d_->supported = atom("_NET_SUPPORTED");
   d_->windowType = atom("_NET_WM_WINDOW_TYPE");
   d_->typeDock = atom("_NET_WM_WINDOW_TYPE_DOCK");
   d_->typeDesktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
@@ -585,16 +586,43 @@ int Session::ConnectionFd() const { return d_->dpy ? ConnectionNumber(d_->dpy) :
 
 bool Session::EventsQueued() { return d_->dpy && XEventsQueued(d_->dpy, QueuedAlready) > 0; }
 
-void Session::HandleEvents(const std::function<void()>& comeForward) {
+void Session::HandleEvents(const std::function<void()>& comeForward,
+                           const std::function<void()>& activeChanged) {
   if (!d_->dpy) return;
+  bool changed = false;
   while (XPending(d_->dpy) > 0) {
     XEvent e;
     XNextEvent(d_->dpy, &e);
     if (e.type == ClientMessage && e.xclient.window == d_->claimWindow &&
         d_->claimWindow != 0 && e.xclient.message_type == d_->comeForward) {
       comeForward();
+    } else if (e.type == PropertyNotify && e.xproperty.window == d_->root &&
+               (e.xproperty.atom == d_->activeWindow || e.xproperty.atom == d_->supportingWm ||
+                e.xproperty.atom == d_->supported)) {
+      changed = true;
     }
   }
+  if (changed) activeChanged();
+}
+
+void Session::WatchActiveWindow() {
+  if (!d_->dpy) return;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d_->dpy, d_->root, &a)) return;
+  XSelectInput(d_->dpy, d_->root, a.your_event_mask | PropertyChangeMask);
+  XFlush(d_->dpy);
+}
+
+bool Session::ActiveWindow(WindowId& active) {
+  active = 0;
+  if (!d_->dpy || !d_->HasWindowManager()) return false;
+  bool names = false;
+  for (unsigned long a : Property32(d_->dpy, d_->root, d_->supported, XA_ATOM))
+    names = names || a == d_->activeWindow;
+  if (!names) return false;
+  auto v = Property32(d_->dpy, d_->root, d_->activeWindow, XA_WINDOW, nullptr, 1);
+  if (!v.empty()) active = v[0];
+  return true;
 }
 
 bool Session::SupportsDelete(WindowId w) {

@@ -78,8 +78,15 @@ class Session {
   // Xlib's queue already (read while waiting for a reply).
   int ConnectionFd() const;
   bool EventsQueued();
-  // What arrived: `comeForward` runs for each request of a later start.
-  void HandleEvents(const std::function<void()>& comeForward);
+  // What arrived: `comeForward` runs for each request of a later start,
+  // `activeChanged` when the root's active window or window manager changed
+  // (once WatchActiveWindow was called).
+  void HandleEvents(const std::function<void()>& comeForward,
+                    const std::function<void()>& activeChanged);
+  void WatchActiveWindow();
+  // The desktop's active window (_NET_ACTIVE_WINDOW), 0 for none; false when
+  // no window manager runs that names one.
+  bool ActiveWindow(WindowId& active);
 
   // The keyboard focus: a window (with how it reverts), the window under the
   // pointer (PointerRoot) or nowhere (None).
