@@ -544,17 +544,15 @@ void DesktopHost::OnFocusEvent(uint32_t window, bool in, int mode, int detail) {
   ActivationChanged();
 }
 
-void DesktopHost::NoteDeparture(uint64_t window) {
+void DesktopHost::NoteDeparture(uint64_t window, int64_t momentMs) {
   constexpr size_t kKept = 16;
   if (departures_.size() >= kKept) departures_.erase(departures_.begin());
-  departures_.push_back({window, NowMs()});
+  departures_.push_back({window, NowMs() + momentMs});
 }
 
 bool DesktopHost::DepartureExplains(int kind) {
-  // The window manager passes the keyboard on at once as the window goes.
-  constexpr int64_t kMomentMs = 2000;
   const int64_t now = NowMs();
-  std::erase_if(departures_, [&](const Departure& d) { return now - d.atMs > kMomentMs; });
+  std::erase_if(departures_, [&](const Departure& d) { return now > d.untilMs; });
   for (Departure& d : departures_) {
     if (d.explained[kind] || x_.Viewable(d.window)) continue;
     d.explained[kind] = true;

@@ -148,9 +148,9 @@ class DesktopHost final : public Host {
   // _NET_ACTIVE_WINDOW for the window, from an application (source 1) with
   // the user's time; without a window manager, the focus itself.
   void RequestActivation(uint32_t window, uint32_t time);
-  // A window that is going away: one of the program's own, or one it asked to
-  // close. The window manager may pass the keyboard on as it goes.
-  void NoteDeparture(uint64_t window);
+  // A window going away, one of the program's own or one it asked to close:
+  // for `momentMs` the window manager may pass the keyboard on as it goes.
+  void NoteDeparture(uint64_t window, int64_t momentMs);
   // With QUILLBAR_TIMING set, a line on stderr for each palette put on the
   // screen during a timer tick: the time from the tick's start to its map.
   void NoteMapped(const DesktopWindowWidget* w);
@@ -277,7 +277,7 @@ class DesktopHost final : public Host {
   std::map<uint32_t, uint32_t> activateOnMap_;  // window: the input's time
   struct Departure {
     uint64_t window;
-    int64_t atMs;
+    int64_t untilMs;
     bool explained[2] = {false, false};
   };
   std::vector<Departure> departures_;

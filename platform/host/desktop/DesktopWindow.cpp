@@ -294,8 +294,10 @@ DesktopWindow::~DesktopWindow() {
   // finish before the widget goes.
   widget_->DetachOwner();
   widget_->SetWantVisible(false);
+  // The window manager may pass the keyboard on as the window goes (xfwm4
+  // does, even when it had gone to the palette), at once.
   if (!widget_->PopUp() && widget_->testAttribute(Qt::WA_WState_Created))
-    host_.NoteDeparture(widget_->winId());
+    host_.NoteDeparture(widget_->winId(), 100);
   if (host_.Delivering()) {
     // Off the screen once what the event showed is on it, so that the
     // keyboard passes to one of those.

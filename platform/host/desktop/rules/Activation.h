@@ -28,8 +28,8 @@ class Activation {
   // window manager does not handle.
   void FocusIn(bool popUp, Mode mode, Detail detail);
   // The keyboard left one of the program's windows. `byDeparture`: a window
-  // going away (one of the program's own, or one it asked to close) made the
-  // window manager pass the keyboard on; the host gives it back.
+  // the program asked to close went, and the window manager passed the
+  // keyboard on as it went; the host gives it back.
   void FocusOut(bool popUp, Mode mode, Detail detail, bool byDeparture);
   // The program was brought forward, or an active window of its own is
   // going: it stays active until one of its windows takes the keyboard or the
