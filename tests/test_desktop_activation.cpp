@@ -22,6 +22,7 @@ struct Step {
   Detail detail = Detail::Nonlinear;
   bool byDeparture = false;  // Out, Active
   Owner owner = Owner::Own;  // Active
+  bool toWm = false;         // Out
 };
 
 Step NoWm() { return {Step::Wm, false}; }
@@ -33,6 +34,9 @@ Step In(bool popUp, Mode m = Mode::Normal, Detail d = Detail::Nonlinear) {
 }
 Step Out(bool popUp, Mode m = Mode::Normal, Detail d = Detail::Nonlinear, bool byDeparture = false) {
   return {Step::Out, popUp, m, d, byDeparture};
+}
+Step OutToWm(bool popUp) {
+  return {Step::Out, popUp, Mode::Normal, Detail::Nonlinear, false, Owner::Own, true};
 }
 Step Await() { return {Step::Await}; }
 Step AwaitEnd() { return {Step::AwaitEnd}; }
@@ -50,6 +54,14 @@ TEST(DesktopActivation, FollowsTheDesktopThroughWhatEachWindowManagerSends) {
        {ActiveIs(Owner::Own), In(kManaged), Out(kManaged, Mode::Grab),
         Out(kManaged, Mode::WhileGrabbed, Detail::Pointer), In(kManaged, Mode::Ungrab)},
        "11111"},
+      {"fluxbox: its window menu takes the keyboard and names no active window",
+       {ActiveIs(Owner::Own), In(kManaged), Out(kManaged, Mode::Grab), In(kManaged, Mode::Ungrab),
+        OutToWm(kManaged), ActiveIs(Owner::Nobody), In(kManaged), ActiveIs(Owner::Own)},
+       "11111111"},
+      {"... which a click into another program then leaves",
+       {ActiveIs(Owner::Own), In(kManaged), OutToWm(kManaged), ActiveIs(Owner::Nobody),
+        ActiveIs(Owner::Other)},
+       "11110"},
       {"a keyboard or Alt+drag move of the About window",
        {ActiveIs(Owner::Own), Out(kManaged, Mode::Grab, Detail::Ancestor),
         In(kManaged, Mode::Ungrab, Detail::Ancestor)},
@@ -61,6 +73,11 @@ TEST(DesktopActivation, FollowsTheDesktopThroughWhatEachWindowManagerSends) {
       {"a click into another program while the palette holds the keyboard",
        {In(kPopUp), ActiveIs(Owner::Nobody), Out(kPopUp), ActiveIs(Owner::Other)},
        "1100"},
+      // The focus leaving and arriving come in one read; the host reports after both.
+      {"the palette's prefs icon: the window takes the keyboard before the window manager "
+       "names it",
+       {In(kPopUp), ActiveIs(Owner::Nobody), Out(kPopUp), In(kManaged), ActiveIs(Owner::Own)},
+       "11011"},
       {"Alt+Tab from the palette: only the active window tells",
        {In(kPopUp), Out(kPopUp, Mode::Grab), Out(kPopUp, Mode::WhileGrabbed),
         ActiveIs(Owner::Other)},
@@ -69,6 +86,10 @@ TEST(DesktopActivation, FollowsTheDesktopThroughWhatEachWindowManagerSends) {
        {In(kPopUp), ActiveIs(Owner::Nobody), Out(kPopUp, Mode::Normal, Detail::Nonlinear, true),
         ActiveIs(Owner::Other, true), In(kPopUp), ActiveIs(Owner::Nobody)},
        "111111"},
+      {"a window of ours goes with the keyboard, no pop-up holding it: the window manager's "
+       "choice counts",
+       {ActiveIs(Owner::Own), In(kManaged), ActiveIs(Owner::Other, true)},
+       "110"},
       {"the same passing on, not explained by a window going: the user's",
        {In(kPopUp), ActiveIs(Owner::Nobody), Out(kPopUp), ActiveIs(Owner::Other)},
        "1100"},
@@ -107,7 +128,7 @@ TEST(DesktopActivation, FollowsTheDesktopThroughWhatEachWindowManagerSends) {
         case Step::Wm: a.WindowManager(s.popUp); break;
         case Step::Active: a.ActiveWindow(s.owner, s.byDeparture); break;
         case Step::In: a.FocusIn(s.popUp, s.mode, s.detail); break;
-        case Step::Out: a.FocusOut(s.popUp, s.mode, s.detail, s.byDeparture); break;
+        case Step::Out: a.FocusOut(s.popUp, s.mode, s.detail, s.byDeparture, s.toWm); break;
         case Step::Await: a.AwaitKeyboard(); break;
         case Step::AwaitEnd: a.AwaitEnded(); break;
       }

@@ -182,15 +182,22 @@ class XEventWatch : public QAbstractNativeEventFilter {
 // Watches the stacking of the root's children on a connection of its own (so
 // Qt sees none of these events, nor what others send to the root) and tells
 // the host when a window that is not the program's moves in the stack or
-// appears.
+// appears, and when a program (a pager, a task bar) asks the window manager
+// to activate a window not the program's.
 class StackWatch {
  public:
-  explicit StackWatch(std::function<void()> changed) : changed_(std::move(changed)) {
+  StackWatch(std::function<void()> changed, std::function<void()> activationAsked)
+      : changed_(std::move(changed)), activationAsked_(std::move(activationAsked)) {
     c_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c_)) return;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     if (!screen) return;
     root_ = screen->root;
+    static const char name[] = "_NET_ACTIVE_WINDOW";
+    if (auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, sizeof name - 1, name), nullptr)) {
+      activeWindow_ = r->atom;
+      free(r);
+    }
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c_);
@@ -206,11 +213,17 @@ class StackWatch {
   StackWatch(const StackWatch&) = delete;
   StackWatch& operator=(const StackWatch&) = delete;
 
- private:
+  // Reads what has arrived, now.
   void Read() {
+    if (!notifier_) return;
     bool changed = false;
     while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
       const uint8_t kind = e->response_type & 0x7f;
+      if (kind == XCB_CLIENT_MESSAGE) {
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        if (m->type == activeWindow_ && activeWindow_ != XCB_ATOM_NONE && !IsQtWindow(m->window))
+          activationAsked_();
+      }
       // These share their first fields: the window told, then the one concerned.
       const auto* n = reinterpret_cast<const xcb_map_notify_event_t*>(e);
       if ((kind == XCB_CONFIGURE_NOTIFY || kind == XCB_MAP_NOTIFY ||
@@ -225,9 +238,13 @@ class StackWatch {
     if (changed) changed_();
   }
 
+
+ private:
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = XCB_WINDOW_NONE;
+  xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
   std::function<void()> changed_;
+  std::function<void()> activationAsked_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
@@ -304,7 +321,8 @@ DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x
                      });
   }
 
-  stackWatch_ = std::make_unique<StackWatch>([this] { KeepPopUpsOnTop(); });
+  stackWatch_ = std::make_unique<StackWatch>([this] { KeepPopUpsOnTop(); },
+                                             [this] { activationAskedAt_ = NowMs(); });
 
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFds) == 0) {
     signalNotifier_ = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read, &anchor_);
@@ -536,9 +554,15 @@ void DesktopHost::OnFocusEvent(uint32_t window, bool in, int mode, int detail) {
   } else {
     // The window manager passing the keyboard on as a window goes (xfwm4
     // does, even from a window it does not handle): given back.
-    const bool byDeparture = popUp && m == A::Mode::Normal && d != A::Detail::Inferior &&
-                             d != A::Detail::Pointer && DepartureExplains(0);
-    activation_.FocusOut(popUp, m, d, byDeparture);
+    const bool moved = m == A::Mode::Normal && d != A::Detail::Inferior && d != A::Detail::Pointer;
+    const bool byDeparture = moved && popUp && DepartureExplains(0);
+    bool toWindowManager = false;
+    if (moved && !byDeparture) {
+      const x11::Session::Focus now = x_.KeyboardFocus();
+      toWindowManager =
+          now.kind == x11::Session::Focus::Kind::Window && x_.WindowManagersOwn(now.window);
+    }
+    activation_.FocusOut(popUp, m, d, byDeparture, toWindowManager);
     if (byDeparture && w->isVisible()) FocusPopUp(w);
   }
   ActivationChanged();
@@ -547,14 +571,18 @@ void DesktopHost::OnFocusEvent(uint32_t window, bool in, int mode, int detail) {
 void DesktopHost::NoteDeparture(uint64_t window, int64_t momentMs) {
   constexpr size_t kKept = 16;
   if (departures_.size() >= kKept) departures_.erase(departures_.begin());
-  departures_.push_back({window, NowMs() + momentMs});
+  departures_.push_back({window, NowMs(), NowMs() + momentMs});
 }
 
 bool DesktopHost::DepartureExplains(int kind) {
   const int64_t now = NowMs();
   std::erase_if(departures_, [&](const Departure& d) { return now > d.untilMs; });
+  if (departures_.empty()) return false;
+  // A program that asked for another window since (a pager, a task bar) is
+  // the user's doing; the request went out before the window manager acted.
+  stackWatch_->Read();
   for (Departure& d : departures_) {
-    if (d.explained[kind] || x_.Viewable(d.window)) continue;
+    if (d.explained[kind] || activationAskedAt_ >= d.atMs || x_.Viewable(d.window)) continue;
     d.explained[kind] = true;
     return true;
   }

@@ -277,10 +277,11 @@ class DesktopHost final : public Host {
   std::map<uint32_t, uint32_t> activateOnMap_;  // window: the input's time
   struct Departure {
     uint64_t window;
-    int64_t untilMs;
+    int64_t atMs, untilMs;
     bool explained[2] = {false, false};
   };
   std::vector<Departure> departures_;
+  int64_t activationAskedAt_ = -1;  // when a program last asked for another window
   bool focusRequested_ = false;
   bool appHidden_ = false;
   bool fingerCursor_ = false;

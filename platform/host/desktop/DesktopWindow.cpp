@@ -297,7 +297,7 @@ DesktopWindow::~DesktopWindow() {
   // The window manager may pass the keyboard on as the window goes (xfwm4
   // does, even when it had gone to the palette), at once.
   if (!widget_->PopUp() && widget_->testAttribute(Qt::WA_WState_Created))
-    host_.NoteDeparture(widget_->winId(), 100);
+    host_.NoteDeparture(widget_->winId(), 250);
   if (host_.Delivering()) {
     // Off the screen once what the event showed is on it, so that the
     // keyboard passes to one of those.

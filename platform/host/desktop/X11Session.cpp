@@ -613,6 +613,14 @@ void Session::WatchActiveWindow() {
   XFlush(d_->dpy);
 }
 
+bool Session::WindowManagersOwn(WindowId w) {
+  if (!d_->dpy || w == 0 || !d_->HasWindowManager()) return false;
+  auto v = Property32(d_->dpy, d_->root, d_->supportingWm, XA_WINDOW, nullptr, 1);
+  if (v.empty()) return false;
+  const int wm = WindowPid(v[0]);
+  return wm > 0 && WindowPid(w) == wm;
+}
+
 bool Session::ActiveWindow(WindowId& active) {
   active = 0;
   if (!d_->dpy || !d_->HasWindowManager()) return false;

@@ -87,6 +87,9 @@ class Session {
   // The desktop's active window (_NET_ACTIVE_WINDOW), 0 for none; false when
   // no window manager runs that names one.
   bool ActiveWindow(WindowId& active);
+  // The window is the window manager's own (its menu, say): the same client
+  // as its check window.
+  bool WindowManagersOwn(WindowId w);
 
   // The keyboard focus: a window (with how it reverts), the window under the
   // pointer (PointerRoot) or nowhere (None).

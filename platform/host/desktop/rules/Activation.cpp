@@ -9,8 +9,12 @@ bool Activation::Counts(Mode mode, Detail detail) {
 }
 
 void Activation::Settle() {
-  if (wm_ ? activeOwn_ || popUpHolds_ : keyboardOwn_) awaiting_ = false;
+  if (Holds()) awaiting_ = false;
 }
+
+// The keyboard on a window of ours counts with a window manager too: it names
+// that window active a moment after it gave it the keyboard.
+bool Activation::Holds() const { return keyboardOwn_ || (wm_ && activeOwn_); }
 
 void Activation::WindowManager(bool namesActive) {
   wm_ = namesActive;
@@ -18,8 +22,11 @@ void Activation::WindowManager(bool namesActive) {
 }
 
 void Activation::ActiveWindow(Owner owner, bool byDeparture) {
+  if (!wm_) return;
   activeOwn_ = owner == Owner::Own;
-  if (owner == Owner::Other && !byDeparture) popUpHolds_ = false;
+  // A window going explains the window manager's choice only while a pop-up
+  // holds the keyboard: the host gives it back to the pop-up.
+  if (owner == Owner::Other && !(byDeparture && popUpHolds_)) keyboardOwn_ = popUpHolds_ = false;
   Settle();
 }
 
@@ -30,8 +37,9 @@ void Activation::FocusIn(bool popUp, Mode mode, Detail detail) {
   Settle();
 }
 
-void Activation::FocusOut(bool popUp, Mode mode, Detail detail, bool byDeparture) {
-  if (!Counts(mode, detail)) return;
+void Activation::FocusOut(bool popUp, Mode mode, Detail detail, bool byDeparture,
+                          bool toWindowManager) {
+  if (!Counts(mode, detail) || toWindowManager) return;
   if (popUp && byDeparture && popUpHolds_) return;
   keyboardOwn_ = false;
   popUpHolds_ = false;
@@ -41,9 +49,6 @@ void Activation::AwaitKeyboard() { awaiting_ = true; }
 
 void Activation::AwaitEnded() { awaiting_ = false; }
 
-bool Activation::Active() const {
-  if (awaiting_) return true;
-  return wm_ ? activeOwn_ || popUpHolds_ : keyboardOwn_;
-}
+bool Activation::Active() const { return awaiting_ || Holds(); }
 
 }  // namespace qb::rules

@@ -19,18 +19,21 @@ class Activation {
   // A window manager runs that names the active window, or none does.
   void WindowManager(bool namesActive);
   // _NET_ACTIVE_WINDOW changed: one of the program's windows, none, or
-  // another program's. Another program's ends a pop-up's hold on the
-  // keyboard (a switch made under a grab, such as Alt+Tab, shows only here),
-  // unless `byDeparture` (below) explains it.
+  // another program's. Another program's means the keyboard went there (a
+  // switch made under a grab, such as Alt+Tab, shows only here), unless
+  // `byDeparture` (below) explains it. Without a window manager, not read.
   enum class Owner { Own, Nobody, Other };
   void ActiveWindow(Owner owner, bool byDeparture = false);
   // The keyboard came to one of the program's windows; `popUp`: one the
   // window manager does not handle.
   void FocusIn(bool popUp, Mode mode, Detail detail);
   // The keyboard left one of the program's windows. `byDeparture`: a window
-  // the program asked to close went, and the window manager passed the
-  // keyboard on as it went; the host gives it back.
-  void FocusOut(bool popUp, Mode mode, Detail detail, bool byDeparture);
+  // going away (one the program asked to close, or one of its own) made the
+  // window manager pass the keyboard on; the host gives it back.
+  // `toWindowManager`: it went to the window manager's own window (its window
+  // menu, on fluxbox), which hands it back as a grab would.
+  void FocusOut(bool popUp, Mode mode, Detail detail, bool byDeparture,
+                bool toWindowManager = false);
   // The program was brought forward, or an active window of its own is
   // going: it stays active until one of its windows takes the keyboard or the
   // desktop names one of them, or until the wait ends.
@@ -41,6 +44,7 @@ class Activation {
 
  private:
   static bool Counts(Mode mode, Detail detail);
+  bool Holds() const;
   void Settle();
 
   bool wm_ = false;
