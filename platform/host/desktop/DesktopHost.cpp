@@ -523,6 +523,7 @@ void DesktopHost::ActivationChanged() {
 void DesktopHost::ReadActiveWindow() {
   x11::WindowId w = 0;
   const bool names = x_.ActiveWindow(w);
+  wmNamesActive_ = names;
   activation_.WindowManager(names);
   if (names && w != lastActive_) {
     lastActive_ = w;
@@ -543,7 +544,14 @@ DesktopWindowWidget* DesktopHost::WidgetOf(uint32_t window) {
 }
 
 void DesktopHost::OnFocusEvent(uint32_t window, bool in, int mode, int detail) {
-  if (!IsQtWindow(window)) return;
+  // Only the program's windows get focus events on Qt's connection; one
+  // already gone (a closed pop-up) counts as one the window manager handles.
+  // The active window's changes the server sent before this focus change
+  // come first, though they arrive on the host's own connection; and a
+  // window manager may have gone meanwhile.
+  x_.Sync();
+  HandleXEvents();
+  ReadActiveWindow();
   using A = rules::Activation;
   DesktopWindowWidget* w = WidgetOf(window);
   const bool popUp = w && w->PopUp();
@@ -577,7 +585,8 @@ void DesktopHost::NoteDeparture(uint64_t window, int64_t momentMs) {
 bool DesktopHost::DepartureExplains(int kind) {
   const int64_t now = NowMs();
   std::erase_if(departures_, [&](const Departure& d) { return now > d.untilMs; });
-  if (departures_.empty()) return false;
+  // Without a window manager nobody passes the keyboard on.
+  if (departures_.empty() || !wmNamesActive_) return false;
   // A program that asked for another window since (a pager, a task bar) is
   // the user's doing; the request went out before the window manager acted.
   stackWatch_->Read();

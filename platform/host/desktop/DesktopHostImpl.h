@@ -281,7 +281,8 @@ class DesktopHost final : public Host {
     bool explained[2] = {false, false};
   };
   std::vector<Departure> departures_;
-  int64_t activationAskedAt_ = -1;  // when a program last asked for another window
+  int64_t activationAskedAt_ = -1;
+  bool wmNamesActive_ = false;  // a window manager names the active window  // when a program last asked for another window
   bool focusRequested_ = false;
   bool appHidden_ = false;
   bool fingerCursor_ = false;

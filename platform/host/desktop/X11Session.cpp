@@ -605,6 +605,10 @@ void Session::HandleEvents(const std::function<void()>& comeForward,
   if (changed) activeChanged();
 }
 
+void Session::Sync() {
+  if (d_->dpy) XSync(d_->dpy, False);
+}
+
 void Session::WatchActiveWindow() {
   if (!d_->dpy) return;
   XWindowAttributes a;

@@ -84,6 +84,8 @@ class Session {
   void HandleEvents(const std::function<void()>& comeForward,
                     const std::function<void()>& activeChanged);
   void WatchActiveWindow();
+  // A round trip: what the server sent before now is read by HandleEvents.
+  void Sync();
   // The desktop's active window (_NET_ACTIVE_WINDOW), 0 for none; false when
   // no window manager runs that names one.
   bool ActiveWindow(WindowId& active);
