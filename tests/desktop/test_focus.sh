@@ -6,7 +6,8 @@
 #   start, stays until its idle countdown: the splash's going does not count
 #   as the program's deactivation;
 # - windows the user opens take the keyboard: the preferences window opened
-#   by Control+, on a palette from the tray, or by the palette's prefs icon,
+#   by Control+, on a palette from the tray, or by the palette's prefs icon
+#   (on a palette from the tray, and on the chord's with xlogo active),
 #   closes on Escape; the About window opened by the palette's label has the
 #   keyboard focus;
 # - the window manager's own window menu (Alt+Space) on the preferences
@@ -61,6 +62,17 @@ qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"
 qb_palette_from_tray || qb_abort "the tray icon shows no palette"
 qb_click $((PX + PW - 8)) $((PY + 7))   # the prefs icon
 qb_check "the palette's prefs icon opens the preferences window, which Escape closes" \
+  prefs_closes_on_escape
+
+# With xlogo active, the chord's palette: a window manager that prevents focus
+# stealing must still give the window the click opens the keyboard.
+qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"
+qb_wait_palette_closed 15 || qb_abort "the palette stays while xlogo is active"
+xdo keydown super alt ctrl >/dev/null
+qb_palette 5 || { xdo keyup super alt ctrl; qb_abort "the chord shows no palette"; }
+qb_click $((PX + PW - 8)) $((PY + 7))   # the prefs icon
+xdo keyup super alt ctrl >/dev/null
+qb_check "the prefs icon on the chord's palette opens the preferences window, which Escape closes" \
   prefs_closes_on_escape
 
 qb_activate "$XLOGO_WIN" || qb_abort "cannot make xlogo active"

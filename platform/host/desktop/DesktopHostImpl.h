@@ -31,6 +31,7 @@ class QMenu;
 class QMessageBox;
 class QSocketNotifier;
 class QSystemTrayIcon;
+class QWidget;
 class QWindow;
 
 namespace qb {
@@ -142,7 +143,7 @@ class DesktopHost final : public Host {
   // user's input, with that input's time: the window's user time, and once
   // it is mapped, an activation request to the window manager (or, without
   // one, the focus).
-  void ActivateForUser(DesktopWindowWidget* w, uint32_t time);
+  void ActivateForUser(QWidget* w, uint32_t time);
   // Gives the keyboard to a pop-up (the window manager does not handle it).
   void FocusPopUp(DesktopWindowWidget* w);
   // _NET_ACTIVE_WINDOW for the window, from an application (source 1) with

@@ -359,7 +359,7 @@ void DesktopHost::FocusPopUp(DesktopWindowWidget* w) {
   xcb_flush(c);
 }
 
-void DesktopHost::ActivateForUser(DesktopWindowWidget* w, uint32_t time) {
+void DesktopHost::ActivateForUser(QWidget* w, uint32_t time) {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;
   if (!c) return;
