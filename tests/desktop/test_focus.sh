@@ -8,8 +8,8 @@
 # - windows the user opens take the keyboard: the preferences window opened
 #   by Control+, on a palette from the tray, or by the palette's prefs icon
 #   (on a palette from the tray, and on the chord's with xlogo active),
-#   closes on Escape; the About window opened by the palette's label has the
-#   keyboard focus;
+#   closes on Escape; the About window opened by the palette's label, and the
+#   donation window opened by its button, have the keyboard focus;
 # - the window manager's own window menu (Alt+Space) on the preferences
 #   window, and an Alt+drag move of it, leave the program active: the window
 #   stays, and then still answers Escape;
@@ -85,8 +85,23 @@ about_focused() {
 if qb_check "the palette's label opens the About window" qb_wait_window AboutWin 10; then
   qb_check "... with the keyboard" qb_wait 5 about_focused
   about=$(qb_window AboutWin) && qb_geometry "$about" &&
-    qb_click $((GX + 207)) $((GY + 262))   # "Close"
-  qb_wait_no_window AboutWin 10 || qb_abort "the About window stays"
+    qb_click $((GX + 207)) $((GY + 218))   # "Make a Donation"
+  donation_focused() {
+    local donation
+    donation=$(qb_window DonationwareInfoWin) && [[ $(xdo getwindowfocus) == "$donation" ]]
+  }
+  qb_check "its donation button opens the donation window, with the keyboard" \
+    qb_wait 5 donation_focused
+  donation=$(qb_window DonationwareInfoWin) && qb_geometry "$donation" &&
+    qb_click $((GX + 258)) $((GY + 333))   # "Close"
+  qb_wait_no_window DonationwareInfoWin 10 || qb_abort "the donation window stays"
+  # Its close shows the splash again, whose close ends with a palette (as at
+  # the first start), which stays.
+  qb_wait_window StartWin 10 >/dev/null && qb_wait_no_window StartWin 15
+  if qb_check "after the donation window the splash ends with the palette" qb_palette 5; then
+    sleep 2
+    qb_check "... which stays while nobody acts" qb_window ProcessWin
+  fi
 fi
 
 # --- the window manager's grabs -------------------------------------------------------
