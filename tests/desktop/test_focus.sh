@@ -92,8 +92,8 @@ if qb_check "the palette's label opens the About window" qb_wait_window AboutWin
   }
   qb_check "its donation button opens the donation window, with the keyboard" \
     qb_wait 5 donation_focused
-  donation=$(qb_window DonationwareInfoWin) && qb_geometry "$donation" &&
-    qb_click $((GX + 258)) $((GY + 333))   # "Close"
+  donation=$(qb_window DonationwareInfoWin) && qb_wait_opacity "$donation" 70 10 &&
+    qb_geometry "$donation" && qb_click $((GX + 258)) $((GY + 333))   # "Close"
   qb_wait_no_window DonationwareInfoWin 10 || qb_abort "the donation window stays"
   # Its close shows the splash again, whose close ends with a palette (as at
   # the first start), which stays.

@@ -589,7 +589,7 @@ bool DesktopHost::DepartureExplains(int kind) {
   if (departures_.empty() || !wmNamesActive_) return false;
   // A program that asked for another window since (a pager, a task bar) is
   // the user's doing; the request went out before the window manager acted.
-  stackWatch_->Read();
+  if (stackWatch_) stackWatch_->Read();
   for (Departure& d : departures_) {
     if (d.explained[kind] || activationAskedAt_ >= d.atMs || x_.Viewable(d.window)) continue;
     d.explained[kind] = true;
@@ -772,8 +772,14 @@ bool DesktopHost::IsOwnWindow(x11::WindowId w) {
 }
 
 void DesktopHost::HandleXEvents() {
-  x_.HandleEvents([this] { Post([this] { ActivateOwnProgram(); }); },
-                  [this] { ReadActiveWindow(); });
+  // Read from within Qt's event handling too (a focus event): the request to
+  // come forward is delivered after it.
+  x_.HandleEvents(
+      [this] {
+        QMetaObject::invokeMethod(
+            &anchor_, [this] { Post([this] { ActivateOwnProgram(); }); }, Qt::QueuedConnection);
+      },
+      [this] { ReadActiveWindow(); });
 }
 
 // Own windows ---------------------------------------------------------------
