@@ -207,7 +207,12 @@ qb_start_settled() {
   qb_wait_no_window StartWin 15 || qb_abort "the splash window stays"
   # The splash's close shows the palette unless the program was deactivated
   # meanwhile; the window manager maps it a moment after the splash goes.
-  qb_wait 2 qb_window ProcessWin >/dev/null
+  local palette
+  if palette=$(qb_wait_output 2 qb_window ProcessWin); then
+    # Up with the keyboard, which the window manager may pass on as the
+    # splash goes and the program takes back at once.
+    qb_wait_opacity "$palette" 100 5
+  fi
   qb_activate "$1" || qb_abort "cannot make window $1 active"
   qb_wait_palette_closed 15 || qb_abort "the palette stays while another program is active"
 }

@@ -65,6 +65,8 @@ pal=$PAL
 qb_icon_menu 0 $KILL || qb_abort "no contextual menu on xlogo's icon"
 box=$(qb_wait_window_of_type DIALOG 10) || qb_abort "no message box after the refused kill"
 qb_check "the message box is Quillbar's" qb_titled "$box" Quillbar
+box_focused() { [[ $(xdo getwindowfocus) == "$box" ]]; }
+qb_check "... and has the keyboard" qb_wait 5 box_focused
 qb_box_says "$box" "Can't kill the process. 1"
 tip=$(qb_window ToolTipWin)
 # shellcheck disable=SC2086 # no tip, no word

@@ -8,11 +8,13 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QInputEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSocketNotifier>
@@ -111,6 +113,18 @@ class UserFocusNoter : public QObject {
  public:
   explicit UserFocusNoter(DesktopHost& host, QObject* parent) : QObject(parent), host_(host) {}
   bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        // On X11 an input event's time stamp is the X server's time.
+        if (e->spontaneous())
+          host_.NoteInput(static_cast<uint32_t>(static_cast<QInputEvent*>(e)->timestamp()));
+        break;
+      default:
+        break;
+    }
     if ((e->type() == QEvent::Show || e->type() == QEvent::Enter) && o->isWindowType()) {
       // A pop-up takes no focus as it shows: the focus is asked for once the
       // window is on its way to the screen.
@@ -157,18 +171,54 @@ std::string UnansweredClaimText(int ownerPid, bool takenOver) {
 
 }  // namespace
 
+// The X events of Qt's own connection that the host reads as well: the focus
+// coming to or leaving the program's windows, and their maps.
+class XEventWatch : public QAbstractNativeEventFilter {
+ public:
+  explicit XEventWatch(DesktopHost& host) : host_(host) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    switch (e->response_type & 0x7f) {
+      case XCB_FOCUS_IN:
+      case XCB_FOCUS_OUT: {
+        const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+        host_.OnFocusEvent(f->event, (e->response_type & 0x7f) == XCB_FOCUS_IN, f->mode,
+                           f->detail);
+        break;
+      }
+      case XCB_MAP_NOTIFY:
+        host_.OnMapped(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  DesktopHost& host_;
+};
+
 // Watches the stacking of the root's children on a connection of its own (so
 // Qt sees none of these events, nor what others send to the root) and tells
 // the host when a window that is not the program's moves in the stack or
-// appears.
+// appears, and when a program (a pager, a task bar) asks the window manager
+// to activate a window not the program's.
 class StackWatch {
  public:
-  explicit StackWatch(std::function<void()> changed) : changed_(std::move(changed)) {
+  StackWatch(std::function<void()> changed, std::function<void()> activationAsked)
+      : changed_(std::move(changed)), activationAsked_(std::move(activationAsked)) {
     c_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c_)) return;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     if (!screen) return;
     root_ = screen->root;
+    static const char name[] = "_NET_ACTIVE_WINDOW";
+    if (auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, sizeof name - 1, name), nullptr)) {
+      activeWindow_ = r->atom;
+      free(r);
+    }
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c_);
@@ -184,11 +234,17 @@ class StackWatch {
   StackWatch(const StackWatch&) = delete;
   StackWatch& operator=(const StackWatch&) = delete;
 
- private:
+  // Reads what has arrived, now.
   void Read() {
+    if (!notifier_) return;
     bool changed = false;
     while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
       const uint8_t kind = e->response_type & 0x7f;
+      if (kind == XCB_CLIENT_MESSAGE) {
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        if (m->type == activeWindow_ && activeWindow_ != XCB_ATOM_NONE && !IsQtWindow(m->window))
+          activationAsked_();
+      }
       // These share their first fields: the window told, then the one concerned.
       const auto* n = reinterpret_cast<const xcb_map_notify_event_t*>(e);
       if ((kind == XCB_CONFIGURE_NOTIFY || kind == XCB_MAP_NOTIFY ||
@@ -203,9 +259,13 @@ class StackWatch {
     if (changed) changed_();
   }
 
+
+ private:
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = XCB_WINDOW_NONE;
+  xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
   std::function<void()> changed_;
+  std::function<void()> activationAsked_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
@@ -265,23 +325,29 @@ DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x
   // program's windows, so closing one window does not deactivate the program.
   focusCheck_.setSingleShot(true);
   focusCheck_.setInterval(250);
-  QObject::connect(&focusCheck_, &QTimer::timeout, &anchor_,
-                   [this] { OnFocusWindow(QGuiApplication::focusWindow()); });
+  QObject::connect(&focusCheck_, &QTimer::timeout, &anchor_, [this] {
+    activation_.AwaitEnded();
+    ActivationChanged();
+  });
 
   wake_.setSingleShot(true);
   wake_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&wake_, &QTimer::timeout, &anchor_, [this] { OnWake(); });
 
-  // The program is active while one of its windows has the keyboard focus.
+  // A window of ours that takes the focus comes to the front.
   QObject::connect(app_.get(), &QGuiApplication::focusWindowChanged, &anchor_,
                    [this](QWindow* w) {
                      for (auto* ours : windows_) {
                        if (w && ours->windowHandle() == w && !ours->PopUp()) Fronted(ours);
                      }
-                     OnFocusWindow(w);
                    });
 
   app_->installEventFilter(new UserFocusNoter(*this, &anchor_));
+  // Whether the program is active, the desktop says (rules::Activation).
+  xEvents_ = std::make_unique<XEventWatch>(*this);
+  app_->installNativeEventFilter(xEvents_.get());
+  x_.WatchActiveWindow();
+  ReadActiveWindow();
 
   if (x_.Ok()) {
     xNotifier_ = new QSocketNotifier(x_.ConnectionFd(), QSocketNotifier::Read, &anchor_);
@@ -294,7 +360,8 @@ DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x
                      });
   }
 
-  stackWatch_ = std::make_unique<StackWatch>([this] { KeepPopUpsOnTop(); });
+  stackWatch_ = std::make_unique<StackWatch>([this] { KeepPopUpsOnTop(); },
+                                             [this] { activationAskedAt_ = NowMs(); });
 
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFds) == 0) {
     signalNotifier_ = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read, &anchor_);
@@ -306,6 +373,7 @@ DesktopHost::DesktopHost(int& argc, char** argv, std::unique_ptr<x11::Session> x
 
 DesktopHost::~DesktopHost() {
   wake_.stop();
+  app_->removeNativeEventFilter(xEvents_.get());
   stackWatch_.reset();
   // Whatever the framework still holds must not outlive the application.
   for (auto& o : owned_) delete o.data();
@@ -451,12 +519,13 @@ void DesktopHost::Pump() {
       Runtime::ReportUnhandled(e);
     }
     --depth_;
-    SettleHides();
+    // Shown first: a window going hands the keyboard to one the event showed.
     SettleShows();
+    SettleHides();
     inTick_ = false;  // what the tick showed is on its way
   }
-  SettleHides();
   SettleShows();
+  SettleHides();
   FlushQtRequests();
 }
 
@@ -479,25 +548,122 @@ void DesktopHost::SchedulePump() {
 
 // Activation ----------------------------------------------------------------
 
-void DesktopHost::OnFocusWindow(QWindow* focus) {
-  // A popup menu borrows the focus for a moment: over the program's own
-  // window or over another program's, the state stays what it was.
-  if (focus && focus->type() == Qt::Popup) return;
-  ReportActive(focus != nullptr && focus->isVisible());
+void DesktopHost::CheckFocusSoon() {
+  if (!activeReported_) return;
+  activation_.AwaitKeyboard();
+  focusCheck_.start();
 }
 
-void DesktopHost::CheckFocusSoon() {
-  if (activeReported_) focusCheck_.start();
+void DesktopHost::ActivationChanged() {
+  // Once the events that came together are all read.
+  AfterEventOnce(activationQueued_, [this] { ReportActive(activation_.Active()); });
+}
+
+void DesktopHost::ReadActiveWindow() {
+  x11::WindowId w = 0;
+  const bool names = x_.ActiveWindow(w);
+  wmNamesActive_ = names;
+  activation_.WindowManager(names);
+  if (names && w != lastActive_) {
+    lastActive_ = w;
+    using Owner = rules::Activation::Owner;
+    const Owner owner = w == 0 ? Owner::Nobody : IsOwnWindow(w) ? Owner::Own : Owner::Other;
+    activation_.ActiveWindow(owner, owner == Owner::Other && DepartureExplains(1));
+  }
+  if (!names) lastActive_ = ~x11::WindowId{0};
+  ActivationChanged();
+}
+
+DesktopWindowWidget* DesktopHost::WidgetOf(uint32_t window) {
+  for (auto* w : windows_) {
+    if (w->testAttribute(Qt::WA_WState_Created) && static_cast<uint32_t>(w->winId()) == window)
+      return w;
+  }
+  return nullptr;
+}
+
+void DesktopHost::OnFocusEvent(uint32_t window, bool in, int mode, int detail) {
+  // Only the program's windows get focus events on Qt's connection; one
+  // already gone (a closed pop-up) counts as one the window manager handles.
+  // The active window's changes the server sent before this focus change
+  // come first, though they arrive on the host's own connection; and a
+  // window manager may have gone meanwhile.
+  x_.Sync();
+  HandleXEvents();
+  ReadActiveWindow();
+  using A = rules::Activation;
+  DesktopWindowWidget* w = WidgetOf(window);
+  const bool popUp = w && w->PopUp();
+  const auto m = static_cast<A::Mode>(mode & 3);
+  const auto d = static_cast<A::Detail>(detail & 7);
+  if (in) {
+    activation_.FocusIn(popUp, m, d);
+  } else {
+    // The window manager passing the keyboard on as a window goes (xfwm4
+    // does, even from a window it does not handle): given back.
+    const bool moved = m == A::Mode::Normal && d != A::Detail::Inferior && d != A::Detail::Pointer;
+    const bool byDeparture = moved && popUp && DepartureExplains(0);
+    bool toWindowManager = false;
+    if (moved && !byDeparture) {
+      const x11::Session::Focus now = x_.KeyboardFocus();
+      toWindowManager =
+          now.kind == x11::Session::Focus::Kind::Window && x_.WindowManagersOwn(now.window);
+    }
+    activation_.FocusOut(popUp, m, d, byDeparture, toWindowManager);
+    if (byDeparture && w->isVisible()) FocusPopUp(w);
+  }
+  ActivationChanged();
+}
+
+void DesktopHost::NoteDeparture(uint64_t window, int64_t momentMs) {
+  constexpr size_t kKept = 16;
+  if (departures_.size() >= kKept) departures_.erase(departures_.begin());
+  departures_.push_back({window, NowMs(), NowMs() + momentMs});
+}
+
+bool DesktopHost::DepartureExplains(int kind) {
+  const int64_t now = NowMs();
+  std::erase_if(departures_, [&](const Departure& d) { return now > d.untilMs; });
+  // Without a window manager nobody passes the keyboard on.
+  if (departures_.empty() || !wmNamesActive_) return false;
+  // A program that asked for another window since (a pager, a task bar) is
+  // the user's doing; the request went out before the window manager acted.
+  if (stackWatch_) stackWatch_->Read();
+  for (Departure& d : departures_) {
+    if (d.explained[kind] || activationAskedAt_ >= d.atMs || x_.Viewable(d.window)) continue;
+    d.explained[kind] = true;
+    return true;
+  }
+  return false;
+}
+
+void DesktopHost::NoteInput(uint32_t time) {
+  inputTime_ = time;
+  inputAtMs_ = NowMs();
+}
+
+uint32_t DesktopHost::AnsweringInput() {
+  // What a key or click leads to comes at once, or after a menu has gone.
+  constexpr int64_t kMomentMs = 1000;
+  if (inputAtMs_ < 0 || NowMs() - inputAtMs_ > kMomentMs) return 0;
+  return inputTime_;
 }
 
 void DesktopHost::WindowLeaving(DesktopWindowWidget* leaving) {
   if (!leaving->isActiveWindow()) return;
+  // The front window of ours: the newest the window manager handles, else
+  // the oldest pop-up (the palette before its strip).
   DesktopWindowWidget* front = nullptr;
+  DesktopWindowWidget* popUp = nullptr;
   for (auto* w : windows_) {
-    if (w != leaving && w->isVisible()) front = w;
+    if (w == leaving || !w->isVisible()) continue;
+    if (!w->PopUp()) front = w;
+    else if (!popUp) popUp = w;
   }
   if (front) {
     front->activateWindow();
+  } else if (popUp) {
+    FocusPopUp(popUp);
   } else {
     focusRequested_ = true;
   }
@@ -645,10 +811,17 @@ bool DesktopHost::IsOwnWindow(x11::WindowId w) {
 }
 
 void DesktopHost::HandleXEvents() {
-  x_.HandleEvents([this] { Post([this] { ActivateOwnProgram(); }); },
-                  [this] {
-                    for (auto* w : windows_) w->BackdropChanged();
-                  });
+  // Read from within Qt's event handling too (a focus event): the request to
+  // come forward is delivered after it.
+  x_.HandleEvents(
+      [this] {
+        QMetaObject::invokeMethod(
+            &anchor_, [this] { Post([this] { ActivateOwnProgram(); }); }, Qt::QueuedConnection);
+      },
+      [this] {
+        for (auto* w : windows_) w->BackdropChanged();
+      },
+      [this] { ReadActiveWindow(); });
 }
 
 // Own windows ---------------------------------------------------------------

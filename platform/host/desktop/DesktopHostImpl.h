@@ -24,6 +24,7 @@
 #include "platform/host/Host.h"
 #include "platform/host/desktop/Monitors.h"
 #include "platform/host/desktop/X11Session.h"
+#include "platform/host/desktop/rules/Activation.h"
 #include "platform/host/desktop/rules/DesktopEntries.h"
 
 class QKeyEvent;
@@ -31,12 +32,14 @@ class QMenu;
 class QMessageBox;
 class QSocketNotifier;
 class QSystemTrayIcon;
+class QWidget;
 class QWindow;
 
 namespace qb {
 
 class DesktopWindowWidget;
 class StackWatch;
+class XEventWatch;
 
 class DesktopHost final : public Host {
  public:
@@ -129,6 +132,29 @@ class DesktopHost final : public Host {
   // A window of ours came to the front: the pop-ups follow the newest.
   void Fronted(DesktopWindowWidget* w);
   void CheckFocusSoon();
+  // A focus event on one of the program's windows (X's FocusIn or FocusOut,
+  // with its mode and detail).
+  void OnFocusEvent(uint32_t window, bool in, int mode, int detail);
+  // The window is mapped: a pending activation request goes out.
+  void OnMapped(uint32_t window);
+  // A key or button of the user's reached the program, at that X time.
+  void NoteInput(uint32_t time);
+  // The program is showing or raising a window in answer to the user's
+  // input (the last input came a moment ago): its X time, else 0.
+  uint32_t AnsweringInput();
+  // Asks for the keyboard for a window the program shows in answer to the
+  // user's input, with that input's time: the window's user time, and once
+  // it is mapped, an activation request to the window manager (or, without
+  // one, the focus).
+  void ActivateForUser(QWidget* w, uint32_t time);
+  // Gives the keyboard to a pop-up (the window manager does not handle it).
+  void FocusPopUp(DesktopWindowWidget* w);
+  // _NET_ACTIVE_WINDOW for the window, from an application (source 1) with
+  // the user's time; without a window manager, the focus itself.
+  void RequestActivation(uint32_t window, uint32_t time);
+  // A window going away, one of the program's own or one it asked to close:
+  // for `momentMs` the window manager may pass the keyboard on as it goes.
+  void NoteDeparture(uint64_t window, int64_t momentMs);
   // With QUILLBAR_TIMING set, a line on stderr for each palette put on the
   // screen during a timer tick: the time from the tick's start to its map.
   void NoteMapped(const DesktopWindowWidget* w);
@@ -186,8 +212,13 @@ class DesktopHost final : public Host {
   void SchedulePump();
   void OnWake();
   void OnSignal();
-  void OnFocusWindow(QWindow* focus);
   void ReportActive(bool active);
+  void ActivationChanged();
+  void ReadActiveWindow();
+  // A window noted as departing has gone, a moment ago, and has not yet
+  // explained a change of `kind` (0: the keyboard, 1: the active window).
+  bool DepartureExplains(int kind);
+  DesktopWindowWidget* WidgetOf(uint32_t window);
   void ActivateOwnProgram();
   void HandleXEvents();
   bool IsOwnWindow(x11::WindowId w);
@@ -250,6 +281,21 @@ class DesktopHost final : public Host {
   ReadAt heldAt_;
 
   bool activeReported_ = false;
+  rules::Activation activation_;
+  std::unique_ptr<XEventWatch> xEvents_;
+  x11::WindowId lastActive_ = ~x11::WindowId{0};  // as last read; all ones: unread
+  bool activationQueued_ = false;
+  uint32_t inputTime_ = 0;   // X time of the user's last key or button
+  int64_t inputAtMs_ = -1;   // ... and when it came
+  std::map<uint32_t, uint32_t> activateOnMap_;  // window: the input's time
+  struct Departure {
+    uint64_t window;
+    int64_t atMs, untilMs;
+    bool explained[2] = {false, false};
+  };
+  std::vector<Departure> departures_;
+  int64_t activationAskedAt_ = -1;
+  bool wmNamesActive_ = false;  // a window manager names the active window  // when a program last asked for another window
   bool focusRequested_ = false;
   bool appHidden_ = false;
   bool fingerCursor_ = false;

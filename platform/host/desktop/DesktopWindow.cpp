@@ -10,6 +10,7 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWindow>
 #include <QPainter>
 #include <QShowEvent>
 #include <algorithm>
@@ -186,7 +187,7 @@ void DesktopWindowWidget::Reuse(Window& owner, const HostWindowSpec& spec) {
   host_.Register(this);
 }
 
-void DesktopWindowWidget::ShowOnScreen(bool takeFocus, bool now) {
+void DesktopWindowWidget::ShowOnScreen(bool takeFocus, bool now, uint32_t userTime) {
   if (!HasArea()) return;
   // A pop-up goes on the screen as the event that showed it ends, with what
   // else it showed: the newest first, so a palette is not kept waiting by
@@ -198,13 +199,24 @@ void DesktopWindowWidget::ShowOnScreen(bool takeFocus, bool now) {
   const bool wasVisible = isVisible();
   // Set on the withdrawn window, before the window manager takes it.
   if (!popUp_ && !wasVisible) {
-    if (floating_) MarkOutOfTaskbar(this);
+    if (floating_) {
+      MarkOutOfTaskbar(this);
+      // A floating window comes up without the keyboard unless it is to take it
+      // (Qt then gives it no user time, which window managers read as "leave
+      // the focus where it is").
+      setAttribute(Qt::WA_ShowWithoutActivating, !takeFocus);
+      if (QWindow* handle = windowHandle())
+        handle->setProperty("_q_showWithoutActivating", QVariant(!takeFocus));
+    }
     SetMotifHints(this, actions_);
   }
   show();
   if (!wasVisible) host_.NoteMapped(this);
   raise();
-  if (takeFocus) activateWindow();
+  if (!takeFocus) return;
+  if (popUp_) host_.FocusPopUp(this);
+  else if (userTime) host_.ActivateForUser(this, userTime);
+  else activateWindow();
 }
 
 void DesktopWindowWidget::Place(int left, int top, int width, int height) {
@@ -395,8 +407,18 @@ DesktopWindow::~DesktopWindow() {
   // finish before the widget goes.
   widget_->DetachOwner();
   widget_->SetWantVisible(false);
-  host_.WindowLeaving(widget_);
-  widget_->hide();
+  // The window manager may pass the keyboard on as the window goes (xfwm4
+  // does, even when it had gone to the palette), at once.
+  if (!widget_->PopUp() && widget_->testAttribute(Qt::WA_WState_Created))
+    host_.NoteDeparture(widget_->winId(), 250);
+  if (host_.Delivering()) {
+    // Off the screen once what the event showed is on it, so that the
+    // keyboard passes to one of those.
+    host_.HideAfterEvent(widget_);
+  } else {
+    host_.WindowLeaving(widget_);
+    widget_->hide();
+  }
   widget_->deleteLater();
   if (widget_->PopUp()) host_.MakeSparePopUp(spec_);
 }
@@ -417,9 +439,11 @@ void DesktopWindow::SetVisible(bool visible) {
   }
   // Showing any window brings a hidden program back.
   if (host_.AppHidden()) host_.ShowOwnWindows();
-  const bool focus = widget_->HasArea() && host_.TakeFocusRequest();
+  const bool requested = widget_->HasArea() && host_.TakeFocusRequest();
+  // A window the user opens (a key, a click, a menu choice) takes the keyboard.
+  const uint32_t userTime = widget_->PopUp() || !widget_->HasArea() ? 0 : host_.AnsweringInput();
   if (!widget_->isVisible()) host_.Fronted(widget_);
-  widget_->ShowOnScreen(focus || !widget_->Floating());
+  widget_->ShowOnScreen(requested || userTime || !widget_->Floating(), false, userTime);
 }
 
 void DesktopWindow::BringToFront() {
@@ -430,7 +454,85 @@ void DesktopWindow::BringToFront() {
   if (!widget_->isVisible()) return;
   host_.Fronted(widget_);
   widget_->raise();
+  const uint32_t userTime = widget_->PopUp() ? 0 : host_.AnsweringInput();
   if (host_.TakeFocusRequest()) widget_->activateWindow();
+  else if (userTime) host_.ActivateForUser(widget_, userTime);
+}
+
+// The keyboard for the program's windows ------------------------------------
+
+void DesktopHost::FocusPopUp(DesktopWindowWidget* w) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  // The window manager does not handle it: the program sets the focus, now
+  // (a pop-up is mapped as soon as asked, on this same connection).
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(w->winId()),
+                      XCB_CURRENT_TIME);
+  xcb_flush(c);
+}
+
+void DesktopHost::ActivateForUser(QWidget* w, uint32_t time) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  const auto window = static_cast<xcb_window_t>(w->winId());
+  static const xcb_atom_t userTime = Atom(c, "_NET_WM_USER_TIME");
+  static const xcb_atom_t userTimeWindow = Atom(c, "_NET_WM_USER_TIME_WINDOW");
+  // Where the window keeps its user time: a window of its own, when it names one.
+  xcb_window_t holder = window;
+  auto cookie = xcb_get_property(c, 0, window, userTimeWindow, XCB_ATOM_WINDOW, 0, 1);
+  if (xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, nullptr)) {
+    if (r->format == 32 && r->value_len == 1)
+      holder = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    free(r);
+  }
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder, userTime, XCB_ATOM_CARDINAL, 32, 1, &time);
+  xcb_flush(c);
+  if (x_.Viewable(window)) {
+    activateOnMap_.erase(window);
+    RequestActivation(window, time);
+  } else {
+    activateOnMap_[window] = time;
+  }
+}
+
+void DesktopHost::OnMapped(uint32_t window) {
+  auto it = activateOnMap_.find(window);
+  if (it == activateOnMap_.end()) return;
+  const uint32_t time = it->second;
+  activateOnMap_.erase(it);
+  RequestActivation(window, time);
+}
+
+void DesktopHost::RequestActivation(uint32_t window, uint32_t time) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  x11::WindowId active = 0;
+  if (!x_.ActiveWindow(active)) {
+    // No window manager to ask: the program gives the focus itself.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, time);
+    xcb_flush(c);
+    return;
+  }
+  static const xcb_atom_t activeWindow = Atom(c, "_NET_ACTIVE_WINDOW");
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = window;
+  e.type = activeWindow;
+  e.data.data32[0] = 1;  // from an application, in answer to the user's input
+  e.data.data32[1] = time;
+  // The requester's own window that is active now, if one is.
+  QWindow* focus = QGuiApplication::focusWindow();
+  e.data.data32[2] = focus && focus->handle() ? static_cast<uint32_t>(focus->winId()) : 0;
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return;
+  xcb_send_event(c, 0, screen->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&e));
+  xcb_flush(c);
 }
 
 void DesktopWindow::SetTransparencyLevel(int level) {

@@ -38,8 +38,10 @@ class DesktopWindowWidget : public QWidget {
   // A window without content (0 by 0) is never mapped.
   bool HasArea() const { return width() > 0 && height() > 0; }
   // Shows the window on screen when it has an area to show; a pop-up shown
-  // during an event, as the event ends unless `now`.
-  void ShowOnScreen(bool takeFocus, bool now = false);
+  // during an event, as the event ends unless `now`. `userTime`: the X time
+  // of the user's input the window answers (0: none), with which it asks for
+  // the keyboard.
+  void ShowOnScreen(bool takeFocus, bool now = false, uint32_t userTime = 0);
   void Place(int left, int top, int width, int height);
   void SetSurface(const QImage& surface);
   void MakeTranslucent();

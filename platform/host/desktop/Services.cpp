@@ -180,6 +180,8 @@ void DesktopHost::MsgBox(const std::string& message) {
   boxes_.push_back(up);
   // Above the pop-ups too, which bypass the window manager.
   box.show();
+  // The user's choice (Kill Process) brought it: it takes the keyboard.
+  if (const uint32_t time = AnsweringInput()) ActivateForUser(&box, time);
   KeepPopUpsOnTop();
   box.exec();
   heldAt_.ms = -1;  // the user may have pressed keys meanwhile

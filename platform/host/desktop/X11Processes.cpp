@@ -144,6 +144,9 @@ void DesktopHost::QuitProcess(int pid) {
   }
   bool asked = false;
   for (x11::WindowId w : WindowsOf(pid)) {
+    // The window manager may pass the keyboard on as it goes, once the
+    // program has closed it.
+    NoteDeparture(w, 1000);
     if (x_.SupportsDelete(w)) {
       x_.RequestClose(w);
       asked = true;

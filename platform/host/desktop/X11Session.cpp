@@ -102,8 +102,8 @@ struct Session::Impl {
   unsigned superMask = Mod4Mask, altMask = Mod1Mask;
   bool xres = false;
   Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmIcon = 0, activeWindow = 0,
-       wmProtocols = 0, wmDelete = 0, supportingWm = 0, windowType = 0, typeDock = 0,
-       typeDesktop = 0, wmState = 0, netWmState = 0, stateHidden = 0;
+       wmProtocols = 0, wmDelete = 0, supportingWm = 0, supported = 0, windowType = 0,
+       typeDock = 0, typeDesktop = 0, wmState = 0, netWmState = 0, stateHidden = 0;
   ::Window claimWindow = 0;  // owns the program's selection
   // The compositing manager's selection (_NET_WM_CM_S<screen>), watched
   // through XFixes where the server has it, else asked each time.
@@ -306,6 +306,7 @@ Session::Session() : d_(std::make_unique<Impl>()) {
   d_->wmProtocols = atom("WM_PROTOCOLS");
   d_->wmDelete = atom("WM_DELETE_WINDOW");
   d_->supportingWm = atom("_NET_SUPPORTING_WM_CHECK");
+  d_->supported = atom("_NET_SUPPORTED");
   d_->windowType = atom("_NET_WM_WINDOW_TYPE");
   d_->typeDock = atom("_NET_WM_WINDOW_TYPE_DOCK");
   d_->typeDesktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
@@ -755,8 +756,10 @@ bool Session::Compositing() {
 }
 
 void Session::HandleEvents(const std::function<void()>& comeForward,
-                           const std::function<void()>& compositorChanged) {
+                           const std::function<void()>& compositorChanged,
+                           const std::function<void()>& activeChanged) {
   if (!d_->dpy) return;
+  bool changed = false;
   while (XPending(d_->dpy) > 0) {
     XEvent e;
     XNextEvent(d_->dpy, &e);
@@ -784,8 +787,45 @@ void Session::HandleEvents(const std::function<void()>& comeForward,
         XFlush(d_->dpy);
       }
       comeForward();
+    } else if (e.type == PropertyNotify && e.xproperty.window == d_->root &&
+               (e.xproperty.atom == d_->activeWindow || e.xproperty.atom == d_->supportingWm ||
+                e.xproperty.atom == d_->supported)) {
+      changed = true;
     }
   }
+  if (changed) activeChanged();
+}
+
+void Session::Sync() {
+  if (d_->dpy) XSync(d_->dpy, False);
+}
+
+void Session::WatchActiveWindow() {
+  if (!d_->dpy) return;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d_->dpy, d_->root, &a)) return;
+  XSelectInput(d_->dpy, d_->root, a.your_event_mask | PropertyChangeMask);
+  XFlush(d_->dpy);
+}
+
+bool Session::WindowManagersOwn(WindowId w) {
+  if (!d_->dpy || w == 0 || !d_->HasWindowManager()) return false;
+  auto v = Property32(d_->dpy, d_->root, d_->supportingWm, XA_WINDOW, nullptr, 1);
+  if (v.empty()) return false;
+  const int wm = WindowPid(v[0]);
+  return wm > 0 && WindowPid(w) == wm;
+}
+
+bool Session::ActiveWindow(WindowId& active) {
+  active = 0;
+  if (!d_->dpy || !d_->HasWindowManager()) return false;
+  bool names = false;
+  for (unsigned long a : Property32(d_->dpy, d_->root, d_->supported, XA_ATOM))
+    names = names || a == d_->activeWindow;
+  if (!names) return false;
+  auto v = Property32(d_->dpy, d_->root, d_->activeWindow, XA_WINDOW, nullptr, 1);
+  if (!v.empty()) active = v[0];
+  return true;
 }
 
 bool Session::SupportsDelete(WindowId w) {

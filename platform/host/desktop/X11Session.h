@@ -100,9 +100,21 @@ class Session {
   // A compositing manager runs on the screen (it owns _NET_WM_CM_S<screen>).
   bool Compositing();
   // What arrived: `comeForward` runs for each request of a later start,
-  // `compositorChanged` when a compositing manager started or stopped.
+  // `compositorChanged` when a compositing manager started or stopped,
+  // `activeChanged` when the root's active window or window manager changed
+  // (once WatchActiveWindow was called).
   void HandleEvents(const std::function<void()>& comeForward,
-                    const std::function<void()>& compositorChanged);
+                    const std::function<void()>& compositorChanged,
+                    const std::function<void()>& activeChanged);
+  void WatchActiveWindow();
+  // A round trip: what the server sent before now is read by HandleEvents.
+  void Sync();
+  // The desktop's active window (_NET_ACTIVE_WINDOW), 0 for none; false when
+  // no window manager runs that names one.
+  bool ActiveWindow(WindowId& active);
+  // The window is the window manager's own (its menu, say): the same client
+  // as its check window.
+  bool WindowManagersOwn(WindowId w);
 
   // The keyboard focus: a window (with how it reverts), the window under the
   // pointer (PointerRoot) or nowhere (None).
