@@ -607,7 +607,7 @@ void DesktopHost::OnFocusEvent(uint32_t window, bool in, int mode, int detail) {
     if (moved && !byDeparture) {
       const x11::Session::Focus now = x_.KeyboardFocus();
       toWindowManager =
-          now.kind == x11::Session::Focus::Kind::Window && x_.WindowManagersOwn(now.window);
+          now.kind == x11::Session::Focus::Kind::Window && x_.WindowManagersMenu(now.window);
     }
     activation_.FocusOut(popUp, m, d, byDeparture, toWindowManager);
     if (byDeparture && w->isVisible()) FocusPopUp(w);

@@ -816,6 +816,21 @@ bool Session::WindowManagersOwn(WindowId w) {
   return wm > 0 && WindowPid(w) == wm;
 }
 
+bool Session::WindowManagersMenu(WindowId w) {
+  if (!WindowManagersOwn(w)) return false;
+  XWindowAttributes a, r;
+  int x = 0, y = 0;
+  ::Window child = 0;
+  if (!XGetWindowAttributes(d_->dpy, w, &a) || a.map_state != IsViewable ||
+      !XTranslateCoordinates(d_->dpy, w, d_->root, 0, 0, &x, &y, &child) ||
+      !XGetWindowAttributes(d_->dpy, d_->root, &r))
+    return false;
+  // Where a window manager parks the keyboard when no window has it (openbox,
+  // xfwm4) is a speck off the screen; a menu stands on it.
+  return a.width > 1 && a.height > 1 && x + a.width > 0 && y + a.height > 0 && x < r.width &&
+         y < r.height;
+}
+
 bool Session::ActiveWindow(WindowId& active) {
   active = 0;
   if (!d_->dpy || !d_->HasWindowManager()) return false;

@@ -115,6 +115,9 @@ class Session {
   // The window is the window manager's own (its menu, say): the same client
   // as its check window.
   bool WindowManagersOwn(WindowId w);
+  // ... and one it shows on the screen (a menu), not where it parks the
+  // keyboard while no window has it.
+  bool WindowManagersMenu(WindowId w);
 
   // The keyboard focus: a window (with how it reverts), the window under the
   // pointer (PointerRoot) or nowhere (None).
