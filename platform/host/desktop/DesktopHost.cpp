@@ -602,7 +602,9 @@ void DesktopHost::OnFocusEvent(uint32_t window, bool in, int mode, int detail) {
     // The window manager passing the keyboard on as a window goes (xfwm4
     // does, even from a window it does not handle): given back.
     const bool moved = m == A::Mode::Normal && d != A::Detail::Inferior && d != A::Detail::Pointer;
-    const bool byDeparture = moved && popUp && DepartureExplains(0);
+    // A pop-up that goes itself takes the keyboard with it: no other
+    // window's going explains that.
+    const bool byDeparture = moved && popUp && w->isVisible() && DepartureExplains(0);
     bool toWindowManager = false;
     if (moved && !byDeparture) {
       const x11::Session::Focus now = x_.KeyboardFocus();
