@@ -38,6 +38,8 @@ Step Out(bool popUp, Mode m = Mode::Normal, Detail d = Detail::Nonlinear, bool b
 Step OutToWm(bool popUp) {
   return {Step::Out, popUp, Mode::Normal, Detail::Nonlinear, false, Owner::Own, true};
 }
+// The host reads the active window again (before each focus event).
+Step Reread() { return {Step::Wm, true}; }
 Step Await() { return {Step::Await}; }
 Step AwaitEnd() { return {Step::AwaitEnd}; }
 
@@ -102,6 +104,11 @@ TEST(DesktopActivation, FollowsTheDesktopThroughWhatEachWindowManagerSends) {
       {"a window of ours goes and hands the keyboard to another of ours",
        {ActiveIs(Owner::Own), Await(), ActiveIs(Owner::Other), ActiveIs(Owner::Own), AwaitEnd()},
        "11111"},
+      {"openbox: the donation window goes with the keyboard, the window manager names "
+       "another program's window before it gives the splash the keyboard",
+       {ActiveIs(Owner::Own), In(kManaged), Await(), Reread(), Out(kManaged),
+        ActiveIs(Owner::Other), In(kManaged), ActiveIs(Owner::Own), AwaitEnd()},
+       "111111111"},
       {"brought forward, but no window takes the keyboard",
        {ActiveIs(Owner::Other), Await(), AwaitEnd()},
        "010"},

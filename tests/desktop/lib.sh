@@ -98,7 +98,7 @@ _qb_dump_screen() {
   echo "stacking (top first):"
   timeout 5 xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*: *(\(.*\)) *\([0-9x+-]*\) *\([0-9+-]*\)$/  \1 \2 \3/p' | head -n 12
   [[ -n $QB_PID ]] || return 0
-  for w in $(xdo search --onlyvisible --pid "$QB_PID"); do
+  for w in $(_qb_own_windows); do
     role=$(timeout 5 xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | sed -n 's/.*= //p')
     qb_geometry "$w" && printf '  ours 0x%x %s %sx%s+%s+%s\n' "$w" "${role:-(no role)}" "$GW" "$GH" "$GX" "$GY"
   done
@@ -271,7 +271,24 @@ qb_all() {
 }
 
 xdo() { timeout 5 xdotool "$@" 2>/dev/null; }
+
 im() { timeout 30 convert "$@"; }   # ImageMagick
+
+# The program's visible windows, from a walk of the window tree that ran to its
+# end. xdotool's walk dies of the X error when a window it is about to look at
+# goes meanwhile (a window manager's frame, a menu), and then lists nothing.
+_qb_own_windows() {
+  local out err=$QB_WORK/search.$BASHPID.err
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    out=$(timeout 5 xdotool search --onlyvisible --pid "$QB_PID" 2>"$err")
+    if ! grep -q 'X Error' "$err"; then
+      [[ -n $out ]] && echo "$out"
+      return 0
+    fi
+  done
+  qb_note "no walk of the window tree ran to its end"
+  return 1
+}
 
 # The top-level windows the window manager lists (what the program sees).
 qb_clients() {
@@ -380,7 +397,7 @@ qb_normal() { timeout 5 xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window st
 qb_window() {
   local w
   [[ -n $QB_PID ]] || return 1
-  for w in $(xdo search --onlyvisible --pid "$QB_PID"); do
+  for w in $(_qb_own_windows); do
     if [[ $(timeout 5 xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null) == *"= \"$1\"" ]]; then
       echo "$w"
       return 0
@@ -420,7 +437,7 @@ qb_wait_palette_closed() {
 # (DIALOG, POPUP_MENU, ...).
 qb_window_of_type() {
   local w
-  for w in $(xdo search --onlyvisible --pid "$QB_PID"); do
+  for w in $(_qb_own_windows); do
     if timeout 5 xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$1\b"; then
       echo "$w"
       return 0
@@ -515,7 +532,7 @@ qb_hover_icon() {
 # the window manager, carries no role, and its parent is not the root.
 qb_tray_icon() {
   local w
-  for w in $(xdo search --onlyvisible --pid "$QB_PID"); do
+  for w in $(_qb_own_windows); do
     _qb_menu_like "$w" || continue
     _qb_on_root "$w"
     if (($? == 1)); then
@@ -541,7 +558,7 @@ _qb_override_redirect() {
 _qb_has_role() { timeout 5 xprop -id "$1" WM_WINDOW_ROLE 2>/dev/null | grep -q '= "'; }
 _qb_menu_like() { _qb_override_redirect "$1" && ! _qb_has_role "$1"; }
 
-_qb_menus_open() { (($(xdo search --onlyvisible --pid "$QB_PID" | while read -r w; do
+_qb_menus_open() { (($(_qb_own_windows | while read -r w; do
   _qb_menu_like "$w" && echo "$w"
 done | wc -l) >= $1)); }
 
@@ -569,7 +586,7 @@ qb_palette_from_tray() {
 # on the root without a role (the tray icon is one too, but inside the tray).
 qb_menu() {
   local w
-  for w in $(xdo search --onlyvisible --pid "$QB_PID"); do
+  for w in $(_qb_own_windows); do
     if _qb_menu_like "$w" && _qb_on_root "$w"; then
       echo "$w"
       return 0

@@ -8,18 +8,11 @@ bool Activation::Counts(Mode mode, Detail detail) {
   return mode == Mode::Normal && detail != Detail::Inferior && detail != Detail::Pointer;
 }
 
-void Activation::Settle() {
-  if (Holds()) awaiting_ = false;
-}
-
 // The keyboard on a window of ours counts with a window manager too: it names
 // that window active a moment after it gave it the keyboard.
 bool Activation::Holds() const { return keyboardOwn_ || (wm_ && activeOwn_); }
 
-void Activation::WindowManager(bool namesActive) {
-  wm_ = namesActive;
-  Settle();
-}
+void Activation::WindowManager(bool namesActive) { wm_ = namesActive; }
 
 void Activation::ActiveWindow(Owner owner, bool byDeparture) {
   if (!wm_) return;
@@ -27,14 +20,14 @@ void Activation::ActiveWindow(Owner owner, bool byDeparture) {
   // A window going explains the window manager's choice only while a pop-up
   // holds the keyboard: the host gives it back to the pop-up.
   if (owner == Owner::Other && !(byDeparture && popUpHolds_)) keyboardOwn_ = popUpHolds_ = false;
-  Settle();
+  if (activeOwn_) awaiting_ = false;
 }
 
 void Activation::FocusIn(bool popUp, Mode mode, Detail detail) {
   if (!Counts(mode, detail)) return;
   keyboardOwn_ = true;
   popUpHolds_ = popUp;
-  Settle();
+  awaiting_ = false;
 }
 
 void Activation::FocusOut(bool popUp, Mode mode, Detail detail, bool byDeparture,
@@ -45,6 +38,8 @@ void Activation::FocusOut(bool popUp, Mode mode, Detail detail, bool byDeparture
   popUpHolds_ = false;
 }
 
+// Only what comes after ends the wait: when a window of ours goes, it still
+// has the keyboard as the wait begins.
 void Activation::AwaitKeyboard() { awaiting_ = true; }
 
 void Activation::AwaitEnded() { awaiting_ = false; }

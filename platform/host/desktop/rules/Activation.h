@@ -45,7 +45,6 @@ class Activation {
  private:
   static bool Counts(Mode mode, Detail detail);
   bool Holds() const;
-  void Settle();
 
   bool wm_ = false;
   bool activeOwn_ = false;    // _NET_ACTIVE_WINDOW is ours
