@@ -652,7 +652,12 @@ uint32_t DesktopHost::AnsweringInput() {
 }
 
 void DesktopHost::WindowLeaving(DesktopWindowWidget* leaving) {
-  if (!leaving->isActiveWindow()) return;
+  // The X focus decides: Qt learns late which window is active.
+  const x11::Session::Focus f = x_.KeyboardFocus();
+  const bool hadKeyboard = f.kind == x11::Session::Focus::Kind::Window &&
+                           leaving->testAttribute(Qt::WA_WState_Created) &&
+                           f.window == static_cast<x11::WindowId>(leaving->winId());
+  if (!hadKeyboard && !leaving->isActiveWindow()) return;
   // The front window of ours: the newest the window manager handles, else
   // the oldest pop-up (the palette before its strip).
   DesktopWindowWidget* front = nullptr;
