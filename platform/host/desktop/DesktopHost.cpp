@@ -655,8 +655,7 @@ void DesktopHost::WindowLeaving(DesktopWindowWidget* leaving) {
   // The X focus decides: Qt learns late which window is active.
   const x11::Session::Focus f = x_.KeyboardFocus();
   const bool hadKeyboard = f.kind == x11::Session::Focus::Kind::Window &&
-                           leaving->testAttribute(Qt::WA_WState_Created) &&
-                           f.window == static_cast<x11::WindowId>(leaving->winId());
+                           WidgetOf(static_cast<uint32_t>(f.window)) == leaving;
   if (!hadKeyboard && !leaving->isActiveWindow()) return;
   // The front window of ours: the newest the window manager handles, else
   // the oldest pop-up (the palette before its strip).
